@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vx {
 
@@ -114,7 +117,21 @@ bool json_parse_string(JsonReader& r, std::string& out) {
   out.clear();
   for (;;) {
     const char* run = r.p;
-    // Plain bytes go in whole runs: eight at a time, then one by one up to the next special byte.
+    // Plain bytes go in whole runs: sixteen or eight at a time, then one by one up to the next
+    // special byte.
+#ifdef __SSE2__
+    {
+      const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+      while (r.end - r.p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p));
+        // Signed compare: bytes from 0x80 count as below 0x20, so non-ASCII stops the run too.
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                       _mm_cmplt_epi8(v, space));
+        if (_mm_movemask_epi8(special)) break;
+        r.p += 16;
+      }
+    }
+#endif
     while (r.end - r.p >= 8) {
       uint64_t v;
       std::memcpy(&v, r.p, 8);
@@ -664,6 +681,21 @@ void write_json(JsonWriter& w, std::string_view v) {
   const char* end = p + v.size();
   while (p < end) {
     const char* run = p;
+#ifdef __SSE2__
+    {
+      const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+      const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+      const __m128i space = _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80));
+      while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned "below 0x20" via a biased signed compare; non-ASCII needs no escape.
+        __m128i control = _mm_cmplt_epi8(_mm_xor_si128(v, bias), space);
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), control);
+        if (_mm_movemask_epi8(special)) break;
+        p += 16;
+      }
+    }
+#endif
     while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);

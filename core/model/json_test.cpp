@@ -133,6 +133,21 @@ TEST(Json, StringsEscapeAndValidate) {
   EXPECT_EQ(error_of<std::string>("\"a\nb\""), "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0");
 }
 
+TEST(Json, LongStringsRoundTripAtEveryOffset) {
+  // Special bytes at every position of the 16- and 8-byte runs the scanners take.
+  for (size_t at = 0; at < 40; ++at) {
+    for (const char* special : {"\"", "\\", "\n", "\x1f", "\xc3\xa9", "\x7f"}) {
+      std::string s(40, 'a');
+      s.insert(at, special);
+      auto text = to_json(s);
+      ASSERT_TRUE(text);
+      auto back = parse_json<std::string>(*text);
+      ASSERT_TRUE(back) << back.error();
+      EXPECT_EQ(*back, s) << at;
+    }
+  }
+}
+
 TEST(Json, DeepNestingIsRefused) {
   std::string deep = "{\"x\": 1, \"y\": 2, \"z\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
   EXPECT_EQ(error_of<CanvasPoint>(deep), "recursion limit exceeded at line 1 column 149");
