@@ -1,0 +1,54 @@
+// ui/app/shell.h: the window, its OpenGL context and the event loop around ImGui.
+//
+// A thin seam over SDL2 + OpenGL 3 + Dear ImGui: it opens one window, calls the application's
+// per-frame update, and carries out the viewport commands the update leaves behind. The loop
+// is reactive: it sleeps in SDL_WaitEventTimeout and draws only when input arrives or the
+// application asked for another frame, so an idle program uses next to no CPU.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+struct ShellImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // straight RGBA8, top row first
+};
+
+struct ShellOptions {
+  std::string title;
+  int width = 1440, height = 900;          // logical points
+  int min_width = 1080, min_height = 680;
+  std::optional<ShellImage> icon;          // none keeps the system's default icon
+};
+
+// What the update may ask of the window; read after each update.
+struct ViewportCommands {
+  std::optional<std::string> set_title;
+  bool close = false;         // close the window after this frame
+  bool cancel_close = false;  // refuse this frame's close request
+  bool screenshot = false;    // deliver the next drawn frame's pixels
+  std::optional<double> repaint_after;  // seconds until another frame is wanted (0: at once)
+};
+
+// One frame's input from the shell, and the commands for it.
+struct ShellFrame {
+  bool close_requested = false;                      // the window's close button was pressed
+  std::vector<std::filesystem::path> dropped_files;  // dropped onto the window this frame
+  std::optional<ShellImage> screenshot;              // arrived from an earlier request
+  ViewportCommands commands;
+};
+
+using FrameUpdate = std::function<void(ShellFrame&)>;
+// Called once after the window and ImGui exist (fonts may be added to the atlas here).
+using AppCreator = std::function<FrameUpdate()>;
+
+// Runs until the window closes. Returns 0, or 1 with the reason on stderr when no window or
+// OpenGL context could be made.
+int run_shell(const ShellOptions& options, const AppCreator& create);
+
+}  // namespace vx
