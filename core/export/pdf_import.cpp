@@ -1,0 +1,137 @@
+#include "core/export/pdf_import.h"
+
+#include <cairo.h>
+#include <poppler.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <fmt/format.h>
+
+namespace vx {
+
+namespace {
+
+struct PdfDoc {
+  PopplerDocument* doc = nullptr;
+  GBytes* bytes = nullptr;
+  PdfDoc() = default;
+  PdfDoc(const PdfDoc&) = delete;
+  ~PdfDoc() {
+    if (doc) g_object_unref(doc);
+    if (bytes) g_bytes_unref(bytes);
+  }
+};
+
+Status load_pdf_document(const std::string& path, PdfDoc& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
+  out.bytes = g_bytes_new(data.data(), data.size());
+  GError* err = nullptr;
+  out.doc = poppler_document_new_from_bytes(out.bytes, nullptr, &err);
+  if (!out.doc) {
+    std::string why = err ? err->message : "the document could not be loaded";
+    if (err) g_error_free(err);
+    return fail(fmt::format("Invalid or password-protected PDF: {}", why));
+  }
+  return {};
+}
+
+Result<uint32_t> pdf_page_count(const std::string& path) {
+  PdfDoc d;
+  if (auto s = load_pdf_document(path, d); !s) return fail(s.error());
+  int n = poppler_document_get_n_pages(d.doc);
+  if (n < 0) return fail("PageCount error: the page count is not available");
+  return static_cast<uint32_t>(n);
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+Result<std::vector<uint8_t>> render_pdf_page(const std::string& path, uint32_t index, uint32_t target) {
+  PdfDoc d;
+  if (auto s = load_pdf_document(path, d); !s) return fail(s.error());
+  int count = poppler_document_get_n_pages(d.doc);
+  if (count < 0) return fail("PageCount: the page count is not available");
+  if (index >= static_cast<uint32_t>(count))
+    return fail(fmt::format("PDF page {} out of bounds (total {}).", uint64_t{index} + 1, count));
+  PopplerPage* page = poppler_document_get_page(d.doc, static_cast<int>(index));
+  if (!page) return fail(fmt::format("GetPage({}): the page could not be read", index));
+  double w = 0, h = 0;
+  poppler_page_get_size(page, &w, &h);
+  if (!(w > 0 && h > 0)) {
+    g_object_unref(page);
+    return fail("Page size: the page has no size");
+  }
+  auto size = pdf_render_size(static_cast<float>(w), static_cast<float>(h), target);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
+                                                        static_cast<int>(size.height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    g_object_unref(page);
+    return fail("Stream alloc: out of memory");
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);  // pages render on white paper
+  cairo_paint(cr);
+  cairo_scale(cr, size.width / w, size.height / h);
+  poppler_page_render(page, cr);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  g_object_unref(page);
+  std::vector<uint8_t> png;
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_bytes, &png);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) return fail(fmt::format("PDF render failed: {}", cairo_status_to_string(status)));
+  return png;
+}
+
+// Runs the work on its own thread and waits; a fault inside becomes an error text.
+template <class T, class F>
+Result<T> on_worker(F work) {
+  Result<T> result = fail("WinRT worker thread panicked");
+  std::thread t([&] {
+    try {
+      result = work();
+    } catch (...) {
+      result = fail("WinRT worker thread panicked");
+    }
+  });
+  t.join();
+  return result;
+}
+
+}  // namespace
+
+PdfRenderSize pdf_render_size(float page_width, float page_height, uint32_t target_pixels) {
+  float target = static_cast<float>(std::clamp<uint32_t>(target_pixels, 256, 2400));
+  float t = std::clamp(target / std::max(page_width, 1.0f), 0.5f, 4.0f);
+  auto side = [](float v) {
+    float r = std::round(v);  // halves away from zero
+    if (!(r >= 64)) return uint32_t{64};
+    return r >= 4294967295.0f ? uint32_t{4294967295u} : static_cast<uint32_t>(r);
+  };
+  return {side(page_width * t), side(page_height * t)};
+}
+
+Result<uint32_t> count_pdf_pages(const std::string& path) {
+  return on_worker<uint32_t>([path] { return pdf_page_count(path); });
+}
+
+Result<std::vector<uint8_t>> render_pdf_page_image(const std::string& path, uint32_t page_index,
+                                                   uint32_t target_pixels) {
+  return on_worker<std::vector<uint8_t>>(
+      [path, page_index, target_pixels] { return render_pdf_page(path, page_index, target_pixels); });
+}
+
+}  // namespace vx

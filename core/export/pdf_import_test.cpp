@@ -1,0 +1,78 @@
+#include "core/export/pdf_import.h"
+
+#include <cairo-pdf.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+std::filesystem::path temp_dir() {
+  const char* base = std::getenv("VX_TEST_TMP");
+  auto dir = std::filesystem::path(base ? base : "/tmp") / "pdf_import_test";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A PDF of `pages` pages of 612 x 792 points, each filled red on its left half.
+std::string make_pdf(int pages) {
+  auto file = (temp_dir() / ("doc" + std::to_string(pages) + ".pdf")).string();
+  cairo_surface_t* s = cairo_pdf_surface_create(file.c_str(), 612, 792);
+  cairo_t* cr = cairo_create(s);
+  for (int i = 0; i < pages; ++i) {
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 306, 792);
+    cairo_fill(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return file;
+}
+
+TEST(PdfImport, CountsAndRendersPages) {
+  auto file = make_pdf(3);
+  EXPECT_EQ(*count_pdf_pages(file), 3u);
+  auto png = render_pdf_page_image(file, 1, 1200);
+  ASSERT_TRUE(png) << png.error();
+  ASSERT_GT(png->size(), 24u);
+  EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG");
+  // PNG header: width and height big-endian at offsets 16 and 20.
+  auto be32 = [&](size_t at) {
+    return uint32_t((*png)[at]) << 24 | uint32_t((*png)[at + 1]) << 16 | uint32_t((*png)[at + 2]) << 8 | (*png)[at + 3];
+  };
+  EXPECT_EQ(be32(16), 1200u);
+  EXPECT_EQ(be32(20), 1553u);
+  EXPECT_EQ(render_pdf_page_image(file, 3, 1200).error(), "PDF page 4 out of bounds (total 3).");
+}
+
+TEST(PdfImport, Refusals) {
+  auto missing = count_pdf_pages((temp_dir() / "missing.pdf").string());
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("Failed to read PDF: ")) << missing.error();
+  auto text = temp_dir() / "text.pdf";
+  std::ofstream(text) << "just some text";
+  auto bad = render_pdf_page_image(text.string(), 0, 800);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().starts_with("Invalid or password-protected PDF: ")) << bad.error();
+}
+
+TEST(PdfImport, RenderSizes) {
+  struct Case {
+    float w, h;
+    uint32_t target, want_w, want_h;
+  } cases[] = {{612, 792, 1200, 1200, 1553}, {612, 792, 100, 306, 396}, {612, 792, 5000, 2400, 3106},
+               {20, 30, 256, 80, 120},       {10, 10, 256, 64, 64},     {5000, 3000, 2400, 2500, 1500}};
+  for (auto c : cases) {
+    auto s = pdf_render_size(c.w, c.h, c.target);
+    EXPECT_EQ(s.width, c.want_w) << c.w << "x" << c.h << " @" << c.target;
+    EXPECT_EQ(s.height, c.want_h) << c.w << "x" << c.h << " @" << c.target;
+  }
+}
+
+}  // namespace
+}  // namespace vx
