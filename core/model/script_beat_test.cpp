@@ -25,6 +25,7 @@ TEST(ScriptBeat, ReadsObjectAndArrayForms) {
        "dialogue|<none>|Hi|true"},
       {fmt::format(R"(["{}", "dialogue", null, "Hello"])", ID), "dialogue|<none>|Hello|false"},
       {fmt::format(R"(["{}", "dialogue", "Mara", "Hello", true])", ID), "dialogue|Mara|Hello|true"},
+      {fmt::format(R"(["{}", {{"caption": null}}, null, "Later"])", ID), "caption|<none>|Later|false"},
       {fmt::format(R"(["{}", "dialogue"])", ID),
        "invalid length 3, expected struct ScriptBeat with 5 elements at line 1 column 52"},
       {fmt::format(R"(["{}", "dialogue", "Mara"])", ID),
