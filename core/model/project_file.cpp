@@ -38,7 +38,9 @@ struct Fd {
   }
 };
 
-Result<std::string> read_whole_file(const fs::path& path) {
+}  // namespace
+
+Result<std::string> read_project_bytes(const fs::path& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return fail(errno_text(errno));
   struct stat st {};
@@ -68,6 +70,8 @@ Result<std::string> read_whole_file(const fs::path& path) {
   bytes.resize(used);
   return bytes;
 }
+
+namespace {
 
 // Pictures dominate a book's size; knowing them lets the writer allocate once.
 size_t estimated_json_size(const ComicProject& p) {
@@ -181,13 +185,18 @@ Status save_project(const ComicProject& project, const fs::path& path, const Fil
   return fail(fmt::format(fmt::runtime(templ), done.error().reason));
 }
 
-Result<ComicProject> load_project(const fs::path& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
-  auto project = parse_json<ComicProject>(*bytes);
-  if (!project) return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(path), project.error()));
+Result<ComicProject> parse_project(std::string_view bytes, const fs::path& shown_as) {
+  auto project = parse_json<ComicProject>(bytes);
+  if (!project)
+    return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(shown_as), project.error()));
   attach_builtin_backgrounds(*project);
   return project;
+}
+
+Result<ComicProject> load_project(const fs::path& path) {
+  auto bytes = read_project_bytes(path);
+  if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
+  return parse_project(*bytes, path);
 }
 
 bool is_project_file(const fs::path& path) {
