@@ -14,6 +14,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
+#include "core/model/builtin_pictures.h"
 #include "core/model/json.h"
 #include "core/model/unicode_text.h"
 
@@ -254,26 +255,20 @@ std::optional<std::string> webp_half_as_png(std::string_view webp, bool right_ha
 
 namespace {
 
-std::string_view harbor_spread(size_t index) {
-  (void)index;
-  return {};  // the built-in harbor pictures are not embedded yet
+std::string_view as_text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-
-std::string_view sample_page_png() { return {}; }
 
 }  // namespace
 
 std::optional<std::string> harbor_background_png(uint64_t n) {
-  return webp_half_as_png(harbor_spread(n <= 1 ? 0 : 1), n % 2 == 1);
+  return webp_half_as_png(as_text(HARBOR_SPREADS[n <= 1 ? 0 : 1]), n % 2 == 1);
 }
 
 std::optional<SharedText> builtin_background(std::string_view name) {
   // Made at most once per process; copies of the SharedText share the bytes.
   if (name == "SampleComicPage") {
-    static const std::optional<SharedText> SAMPLE = [] {
-      std::string_view png = sample_page_png();
-      return png.empty() ? std::nullopt : std::optional<SharedText>(SharedText(std::string(png)));
-    }();
+    static const SharedText SAMPLE(std::string(as_text(SAMPLE_COMIC_PAGE_PNG)));
     return SAMPLE;
   }
   constexpr std::string_view PREFIX = "Harbor.";
