@@ -74,17 +74,19 @@ Result<std::string> read_project_bytes(const fs::path& path) {
 
 namespace {
 
-// Pictures dominate a book's size; knowing them lets the writer allocate once.
+// Pictures dominate a book's size; reserving for them and a generous share of the pretty
+// printed records saves copying the whole text as it grows.
 size_t estimated_json_size(const ComicProject& p) {
-  size_t n = 4096;
+  size_t n = 4096 + p.script.size() * 512;
   for (const auto& page : p.pages) {
-    n += 16384;
+    n += 8192 + page.panels.size() * 640 + page.elements.size() * 1536;
     if (page.reference_guide.image_b64) n += page.reference_guide.image_b64->size();
     for (const auto& img : page.placed_images) n += img.data_b64.size() + 512;
     for (const auto& layer : page.layers) {
+      n += 1024 + layer.patches.size() * 512;
       if (layer.drawing_png_b64) n += layer.drawing_png_b64->size();
-      for (const auto& s : layer.strokes) n += 256 + s.points.size() * 96;
-      for (const auto& s : layer.mask_strokes) n += 256 + s.points.size() * 96;
+      for (const auto* strokes : {&layer.strokes, &layer.mask_strokes})
+        for (const auto& s : *strokes) n += 512 + s.points.size() * 160;
     }
   }
   return n;
