@@ -44,7 +44,9 @@ void expect_links_inside(const ComicProject& p) {
   for (auto& b : p.script) beats.insert(b.id);
   for (auto& page : p.pages)
     for (auto& e : page.elements)
-      if (e.script_id) EXPECT_TRUE(beats.contains(*e.script_id)) << p.title;
+      if (e.script_id) {
+        EXPECT_TRUE(beats.contains(*e.script_id)) << p.title;
+      }
 }
 
 TEST(SampleBooks, FreshIdsSameContent) {
