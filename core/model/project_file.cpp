@@ -136,6 +136,9 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
   fs::path temp = folder / temp_name_for(target);
   Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
   if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
+  // A book kept private stays private when it is replaced.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
   // A failed save must not leave a partial copy taking up space beside the target.
   auto abandon = [&](ReplaceStep step, int err) {
     std::string reason = errno_text(err);

@@ -66,7 +66,8 @@ struct ReplaceError {
 // Creates missing folders, writes `bytes` to "{name}.{random uuid}.tmp" in the target's
 // folder (every byte, short writes resumed), flushes it to disk, closes it, renames it over
 // the target and flushes the folder. On failure the temporary file is removed and the target
-// is untouched (unless only the last folder flush failed).
+// is untouched (unless only the last folder flush failed). An existing target keeps its
+// permission bits.
 std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem::path& target,
                                                           std::string_view bytes,
                                                           const FileSteps& steps = FileSteps::system());

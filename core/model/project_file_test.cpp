@@ -64,6 +64,16 @@ TEST(ProjectFile, SaveLoadRoundTripIsByteStable) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }
 
+TEST(ProjectFile, ReplacingKeepsThePermissions) {
+  TempFolder dir;
+  auto path = dir / "private.orrincomic";
+  write_file_bytes(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(save_project(make_book(), path));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(ProjectFile, SavesBareFileNameInCurrentFolder) {
   TempFolder dir;
   auto old_cwd = std::filesystem::current_path();
