@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -24,6 +25,44 @@ static ShellImage read_window_pixels(int w, int h) {
   for (int y = 0; y < h; ++y)  // GL's rows start at the bottom
     std::copy_n(flipped.data() + (h - 1 - y) * row, row, img.rgba.data() + y * row);
   return img;
+}
+
+TextureBackend gl_texture_backend() {
+  TextureBackend b;
+  b.upload = [](std::string_view, uint32_t w, uint32_t h, std::span<const uint8_t> rgba) -> TextureId {
+    GLint max_side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+    if (max_side <= 0 || w > static_cast<uint32_t>(max_side) || h > static_cast<uint32_t>(max_side))
+      return nullptr;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (!tex) return nullptr;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    bool failed = glGetError() != GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (failed) {
+      glDeleteTextures(1, &tex);
+      return nullptr;
+    }
+    return reinterpret_cast<TextureId>(static_cast<uintptr_t>(tex));
+  };
+  b.release = [](TextureId id) {
+    GLuint tex = static_cast<GLuint>(reinterpret_cast<uintptr_t>(id));
+    glDeleteTextures(1, &tex);
+  };
+  return b;
 }
 
 int run_shell(const ShellOptions& options, const AppCreator& create) {
@@ -77,21 +116,26 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   using Clock = std::chrono::steady_clock;
   bool running = true;
   bool want_screenshot = false;
+  bool crosshair = false;
+  SDL_Cursor* crosshair_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
   std::optional<ShellImage> pending_screenshot;
   int frames_owed = 2;  // ImGui settles a change over a couple of frames
   std::optional<Clock::time_point> wake_at = Clock::now();
+  // ImGui 1.86 keeps key state, not key events: a key that goes down and up between two
+  // frames would never be seen. A key-up for a key pressed in the same batch therefore ends
+  // the batch and is handed on, with everything after it, to the next frame.
+  std::vector<SDL_Event> carried;
   while (running) {
     ShellFrame frame;
-    // Sleep until an event, or the time the application asked to be woken at.
-    int timeout = -1;
-    if (frames_owed > 0) timeout = 0;
-    else if (wake_at) {
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake_at - Clock::now()).count();
-      timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1000));
-    }
-    SDL_Event ev;
-    bool got = timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout);
-    while (got) {
+    std::vector<SDL_Scancode> went_down;
+    bool batch_open = true;
+    auto take = [&](SDL_Event& ev) {
+      if (!batch_open || (ev.type == SDL_KEYUP && std::find(went_down.begin(), went_down.end(),
+                                                            ev.key.keysym.scancode) != went_down.end())) {
+        batch_open = false;
+        carried.push_back(ev);
+        return;
+      }
       ImGui_ImplSDL2_ProcessEvent(&ev);
       if (ev.type == SDL_QUIT) frame.close_requested = true;
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) frame.close_requested = true;
@@ -99,9 +143,37 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
         frame.dropped_files.emplace_back(ev.drop.file);
         SDL_free(ev.drop.file);
       }
+      if (ev.type == SDL_KEYDOWN) {
+        const SDL_Keysym& k = ev.key.keysym;
+        went_down.push_back(k.scancode);
+        KeyPress press;
+        press.key = (k.sym >= SDLK_a && k.sym <= SDLK_z) ? SDL_SCANCODE_A + (k.sym - SDLK_a) : k.scancode;
+        press.ctrl = (k.mod & KMOD_CTRL) != 0;
+        press.shift = (k.mod & KMOD_SHIFT) != 0;
+        press.alt = (k.mod & KMOD_ALT) != 0;
+        press.repeat = ev.key.repeat != 0;
+        frame.key_presses.push_back(press);
+      }
       frames_owed = 2;
-      got = SDL_PollEvent(&ev);
+    };
+    if (!carried.empty()) {
+      auto events = std::move(carried);
+      carried.clear();
+      for (auto& ev : events) take(ev);
+    } else {
+      // Sleep until an event, or the time the application asked to be woken at.
+      int timeout = -1;
+      if (frames_owed > 0) timeout = 0;
+      else if (wake_at) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake_at - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+      }
+      SDL_Event ev;
+      bool got = timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout);
+      if (got) take(ev);
     }
+    SDL_Event ev;
+    while (batch_open && SDL_PollEvent(&ev)) take(ev);
     if (frames_owed <= 0 && !(wake_at && Clock::now() >= *wake_at) && !frame.close_requested) continue;
     if (frames_owed > 0) --frames_owed;
     wake_at.reset();
@@ -129,6 +201,14 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
 
     const ViewportCommands& c = frame.commands;
     if (c.set_title) SDL_SetWindowTitle(window, c.set_title->c_str());
+    // ImGui 1.86 has no crosshair cursor: while one is wanted the backend is told to leave
+    // the cursor alone and SDL's own crosshair is shown.
+    if (c.crosshair_cursor != crosshair && crosshair_cursor) {
+      crosshair = c.crosshair_cursor;
+      if (crosshair) ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+      else ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    }
+    if (crosshair && crosshair_cursor) SDL_SetCursor(crosshair_cursor);
     if (c.screenshot) {
       want_screenshot = true;
       frames_owed = std::max(frames_owed, 1);
@@ -142,6 +222,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   }
 
   update = nullptr;  // the application goes before the context it draws into
+  if (crosshair_cursor) SDL_FreeCursor(crosshair_cursor);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();

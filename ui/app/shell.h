@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/app/keys.h"
+#include "ui/app/textures.h"
+
 namespace vx {
 
 struct ShellImage {
@@ -33,12 +36,14 @@ struct ViewportCommands {
   bool cancel_close = false;  // refuse this frame's close request
   bool screenshot = false;    // deliver the next drawn frame's pixels
   std::optional<double> repaint_after;  // seconds until another frame is wanted (0: at once)
+  bool crosshair_cursor = false;        // show a crosshair instead of the toolkit's cursor
 };
 
 // One frame's input from the shell, and the commands for it.
 struct ShellFrame {
   bool close_requested = false;                      // the window's close button was pressed
   std::vector<std::filesystem::path> dropped_files;  // dropped onto the window this frame
+  std::vector<KeyPress> key_presses;                 // key-down events since the last frame
   std::optional<ShellImage> screenshot;              // arrived from an earlier request
   ViewportCommands commands;
 };
@@ -46,6 +51,9 @@ struct ShellFrame {
 using FrameUpdate = std::function<void(ShellFrame&)>;
 // Called once after the window and ImGui exist (fonts may be added to the atlas here).
 using AppCreator = std::function<FrameUpdate()>;
+
+// Textures in the window's OpenGL context; use only while run_shell runs, on its thread.
+TextureBackend gl_texture_backend();
 
 // Runs until the window closes. Returns 0, or 1 with the reason on stderr when no window or
 // OpenGL context could be made.

@@ -1,0 +1,270 @@
+// ui/app/editor_app.h: the one application state object, its construction and its actions.
+//
+// [SECTION] Records the state is made of
+// [SECTION] EditorApp
+// [SECTION]   Document and history
+// [SECTION]   Selection, view and tools
+// [SECTION]   Windows and their state
+// [SECTION]   Workers, autosave and the tour
+// [SECTION]   Caches
+// [SECTION]   Appearance and settings
+// [SECTION]   Construction and frame
+// [SECTION]   Edits: guard, undo, change marking, status
+// [SECTION]   Books: install, open, and the unsaved-changes check
+// [SECTION]   Textures
+//
+// Every edit follows one pattern: can_edit(), push_undo(), the change, mark_changed().
+// Panels and windows get mutable access to the whole object and keep no state of their own.
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/drawing/page_pixmap.h"
+#include "core/export/font_set.h"
+#include "core/layouts/layout_catalogue.h"
+#include "core/model/bookshelf.h"
+#include "core/model/project.h"
+#include "core/model/script_beat.h"
+#include "core/model/shared_text.h"
+#include "ui/app/book_watch.h"
+#include "ui/app/prefs.h"
+#include "ui/app/shell.h"
+#include "ui/app/textures.h"
+#include "ui/app/theme.h"
+#include "ui/app/translation.h"
+#include "ui/app/ui_fonts.h"
+#include "ui/canvas/canvas_tools.h"
+
+namespace vx {
+
+// [SECTION] Records the state is made of
+
+using Clock = std::chrono::steady_clock;
+
+enum class InspectorTab : uint8_t { Layers = 0, Brush = 1, Panels = 2, Guide = 3 };
+
+// What waits behind the unsaved-changes prompt.
+enum class PendingAction : uint8_t { NewBlankComic = 0, Open = 1, Close = 2 };
+
+struct StatusMessage {
+  std::string text;
+  Clock::time_point at;  // shown for 4.5 seconds from here
+};
+
+struct InlineEdit {
+  bool active = false;
+  std::optional<Uuid> element_id;
+  bool focus_requested = false;
+};
+
+struct ScreenshotTour {
+  std::filesystem::path folder;
+  uint32_t stage = 0;
+  uint32_t wait_frames = 4;
+  bool awaiting_shot = false;
+};
+
+struct CachedTexture {
+  uint64_t revision = 0;  // the page's revision when it was made
+  Texture texture;
+};
+
+// The engine call that turns a page into pixels: (page, dpi, fonts, transparent).
+using PageRenderer =
+    std::function<Result<PagePixmap>(const ComicPage&, double, const FontSet&, bool)>;
+
+// What start-up passes in besides the command line.
+struct AppStart {
+  std::optional<std::filesystem::path> screenshot_dir;
+  std::optional<std::filesystem::path> startup_file;
+  TextureBackend textures;  // the window's; none in tests that need no pictures
+  // CJK font files per group; none asks fontconfig. Tests pass empty lists.
+  std::optional<std::vector<std::vector<std::filesystem::path>>> cjk_candidates;
+};
+
+// Undo history kept aside by a snapshot until it is known that the edit changed something.
+struct TentativeUndo {
+  std::vector<ComicProject> redo_stack;        // emptied by the push
+  std::optional<ComicProject> dropped_oldest;  // pushed out by the 40-snapshot cap
+};
+
+inline constexpr size_t MAX_UNDO_SNAPSHOTS = 40;
+inline constexpr const char* PROTECTED_BOOK_EN = "Book is protected from accidental changes (unlock in Library).";
+inline constexpr const char* PROTECTED_BOOK_ZH = "当前书稿已开启「防误改保护」（可在书架解锁）";
+
+// [SECTION] EditorApp
+
+struct EditorApp {
+  // [SECTION]   Document and history
+  ComicProject project;
+  std::optional<std::filesystem::path> current_path;
+  bool dirty = false;
+  uint64_t change_counter = 1;
+  std::map<Uuid, uint64_t> page_revisions;  // absent: revision 0
+  std::vector<ComicProject> undo_stack;     // oldest first, at most MAX_UNDO_SNAPSHOTS
+  std::vector<ComicProject> redo_stack;
+  bool drag_undo_pushed = false;
+  std::optional<StatusMessage> status;
+  std::string last_window_title;
+
+  // [SECTION]   Selection, view and tools
+  size_t current_page = 0;
+  size_t current_layer = 2;
+  std::optional<Uuid> selected_element;
+  std::optional<Uuid> selected_panel;
+  InlineEdit inline_edit;
+  float zoom = 0.72f;
+  float pan[2] = {0, 0};  // screen points, page centre from canvas centre
+  bool fit_requested = true;
+  CanvasDrag drag = DragIdle{};
+  Tool current_tool = Tool::InkPen;
+  QuickShape quick_shape = QuickShape::Line;
+  FillSource fill_source = FillSource::AllVisible;
+  BrushProfile brush = BrushProfile::create_default();
+  float ink_cmyk[4] = {0, 0, 0, 0};
+  bool show_grid = false;
+  bool tools_on_right = false;
+  InspectorTab inspector_tab = InspectorTab::Layers;
+  bool reader_mode = false;
+  bool reader_two_up = false;
+
+  // [SECTION]   Windows and their state
+  bool show_script_drawer = false, show_bookshelf = false, show_guide = false,
+       show_layouts = false, show_balloons = false, show_export = false, show_whats_new = false;
+  std::optional<PendingAction> pending_action;
+  // With pending_action Open: the file to open instead of asking for one (a dropped book).
+  std::optional<std::filesystem::path> pending_open_path;
+  bool close_confirmed = false;
+  BeatType new_beat_type = BeatType::Dialogue;
+  std::string new_beat_speaker = "Mira";
+  std::string new_beat_text;
+  std::vector<BookshelfEntry> bookshelf_entries;
+  std::vector<BookshelfEntry> backup_entries;
+  std::vector<std::string> backup_skipped;
+  std::string bookshelf_search;
+  std::string guide_filter;
+  std::vector<LayoutEntry> layout_catalog;
+  std::string layout_search;
+  std::optional<uint8_t> layout_category;
+  std::string balloon_search;
+  std::string balloon_category = "All";
+  std::optional<std::filesystem::path> pdf_import_path;
+  uint32_t pdf_page_count = 0, pdf_page_index = 0;
+  std::optional<std::pair<uint32_t, Texture>> pdf_preview;
+  // The export format and outcome join these with the export engine.
+  uint32_t export_dpi = 300;
+  uint32_t slice_height = 1280;
+  bool export_current_page_only = false, export_reverse = false, export_panel_crop = false,
+       export_transparent = false;
+  std::string export_pages_text;
+
+  // [SECTION]   Workers, autosave and the tour
+  // The export and autosave channels join these with the background workers.
+  bool export_running = false;
+  bool autosave_running = false;
+  Clock::time_point last_autosave;
+  bool recovery_found = false;
+  std::optional<ScreenshotTour> tour;
+
+  // [SECTION]   Caches
+  std::map<Uuid, CachedTexture> page_textures;
+  std::map<Uuid, CachedTexture> thumbnail_textures;
+  std::map<std::string, Texture, std::less<>> bubble_textures;
+  std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
+  std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
+
+  // [SECTION]   Appearance and settings
+  AppPrefs prefs;
+  FontSet font_set;
+  ThemePalette palette;
+  UiLanguage ui_lang = 0;
+  UiFonts ui_fonts;
+  TextureBackend textures;
+  PageRenderer page_renderer;  // render_page; tests count calls through it
+
+  // Undo bookkeeping and the safety net for book changes nobody marked.
+  std::optional<TentativeUndo> tentative_undo;
+  BookWatch book_watch;
+  std::set<Uuid> watch_marked_pages;  // pages given a new revision since the last watch
+
+  // [SECTION]   Construction and frame
+
+  // Builds the state in the start-up order: interface fonts into the current ImGui context's
+  // atlas, preferences, theme, language, lettering fonts, the sample book, the start-up
+  // project, the recovery draft, brush and ink, tour folder, layout catalogue. Never fails.
+  static EditorApp create(const AppStart& start);
+
+  // The per-frame callback (frame_update.cpp).
+  void update(ShellFrame& frame);
+
+  // [SECTION]   Edits: guard, undo, change marking, status
+
+  // False, with the protection message in the status line, while the book is protected.
+  bool can_edit();
+  // A whole-book snapshot onto the undo stack (the oldest beyond 40 dropped); the redo stack
+  // is set aside, and given back if the edit turns out to have changed nothing.
+  void push_undo();
+  // For changes made while a pointer button is held: the first call of a drag pushes the
+  // snapshot taken before the controls ran; later calls of the same drag drop theirs.
+  void push_undo_once(ComicProject snapshot);
+  void undo();
+  void redo();
+  // The book has unsaved changes; the current page gets a new revision and loses its cached
+  // pictures. Call after every change to a page.
+  void mark_changed();
+  // As mark_changed, for a page other than the current one.
+  void mark_page_changed(size_t page_index);
+  // Unsaved changes that no page shows (title, reading order, protection).
+  void mark_book_changed();
+  // End of frame: a change of the book that no action marked still makes it unsaved, and a
+  // page whose picture changed that way gets a new revision.
+  void watch_for_unmarked_changes();
+  // Decides a pending snapshot: when the book equals it again, the snapshot goes and the
+  // redo history come back. Runs between gestures (no pointer button held, no text being
+  // typed) and before every push, undo and redo.
+  void settle_undo();
+
+  void set_status(std::string_view text) { set_status_string(std::string(text)); }
+  void set_status_string(std::string text);
+
+  // [SECTION]   Books: install, open, and the unsaved-changes check
+
+  // Makes `book` the open one: first page, its top layer, no selection, empty history and
+  // caches, the path remembered, not dirty, a fit requested.
+  void install_project(ComicProject book, std::optional<std::filesystem::path> path);
+  // Loads and installs a project file; the reader's error text goes to the status line.
+  void open_project(const std::filesystem::path& path);
+  // The one place that asks before the open book is replaced: true when it has no unsaved
+  // changes; otherwise the action (and the file of a dropped book) waits for the
+  // unsaved-changes prompt and the caller does nothing.
+  bool may_replace_book(PendingAction action, std::optional<std::filesystem::path> file = {});
+
+  // [SECTION]   Textures
+
+  // The page's composite, made on first demand and again after each change of the page.
+  std::optional<Texture> page_texture(size_t page_index);
+  // A balloon catalogue picture scaled to fit 140 x 100 pixels.
+  std::optional<Texture> bubble_texture(std::string_view asset_id);
+  // Drops every cached picture of every page (thumbnails too).
+  void clear_page_caches();
+};
+
+// The ink colour section's CMYK fractions of a colour text.
+std::array<float, 4> hex_to_cmyk(std::string_view hex);
+
+// The page renderer to use until the engine's lands: paper, built-in background and panel
+// outlines, so the canvas shows the page's shape.
+Result<PagePixmap> placeholder_render_page(const ComicPage& page, double dpi, const FontSet& fonts,
+                                           bool transparent);
+
+}  // namespace vx

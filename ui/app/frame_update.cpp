@@ -1,0 +1,231 @@
+// EditorApp::update: the application's bookkeeping of each frame, then the interface laid out
+// anew: the reader, or the editor's panels, the canvas and the open windows.
+#include <algorithm>
+#include <cctype>
+
+#include "core/model/unicode_text.h"
+#include "imgui.h"
+#include "ui/app/editor_app.h"
+#include "ui/app/panels.h"
+#include "ui/canvas/canvas_view.h"
+
+namespace vx {
+
+namespace {
+
+// Removes the element unless it is locked; an unknown id changes nothing.
+void remove_unlocked_element_by_id(ComicPage& page, const Uuid& id) {
+  std::erase_if(page.elements, [&](const ComicElement& e) { return e.id == id && !e.is_locked; });
+}
+
+// ---- Keyboard ----
+
+void handle_shortcuts(EditorApp& app, KeyPresses& keys) {
+  // Each runs once however many presses arrived; the presses are taken, so Ctrl+E does not
+  // also pick the Eraser.
+  if (keys.take_with_ctrl(SDL_SCANCODE_Z)) app.undo();
+  if (keys.take_with_ctrl(SDL_SCANCODE_Y)) app.redo();
+  if (keys.take_with_ctrl(SDL_SCANCODE_S)) {
+    // Saving joins here with the book file actions.
+  }
+  if (keys.take_with_ctrl(SDL_SCANCODE_O) && app.may_replace_book(PendingAction::Open)) {
+    // The open dialog joins here with the book file actions.
+  }
+  if (keys.take_with_ctrl(SDL_SCANCODE_V)) {
+    // Pasting from the clipboard joins here with the import actions.
+  }
+  if (keys.take_with_ctrl(SDL_SCANCODE_E)) app.show_export = true;
+
+  // Tool keys, whatever the modifiers; the last in this order wins.
+  static constexpr std::pair<SDL_Scancode, Tool> TOOL_KEYS[] = {
+      {SDL_SCANCODE_V, Tool::Select},    {SDL_SCANCODE_B, Tool::InkPen},    {SDL_SCANCODE_P, Tool::Pencil},
+      {SDL_SCANCODE_M, Tool::Marker},    {SDL_SCANCODE_G, Tool::FloodFill}, {SDL_SCANCODE_E, Tool::Eraser},
+      {SDL_SCANCODE_L, Tool::Lasso},     {SDL_SCANCODE_I, Tool::Eyedropper}, {SDL_SCANCODE_U, Tool::Shape},
+      {SDL_SCANCODE_K, Tool::MaskBrush}};
+  for (auto [key, tool] : TOOL_KEYS)
+    if (keys.pressed(key)) app.current_tool = tool;
+}
+
+void handle_delete_key(EditorApp& app, const KeyPresses& keys) {
+  if (!keys.pressed(SDL_SCANCODE_DELETE) && !keys.pressed(SDL_SCANCODE_BACKSPACE)) return;
+  if (!app.selected_element) return;
+  if (!app.can_edit()) return;
+  app.push_undo();
+  if (app.current_page < app.project.pages.size())
+    remove_unlocked_element_by_id(app.project.pages[app.current_page], *app.selected_element);
+  app.selected_element.reset();
+  app.mark_changed();
+}
+
+// ---- Dropped files, title, close ----
+
+// The text after the last dot of the file name, in ASCII lower case; none without a dot or
+// when it is not UTF-8.
+std::optional<std::string> lower_extension(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  if (!is_valid_utf8(ext)) return std::nullopt;
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+void handle_dropped_files(EditorApp& app, const std::vector<std::filesystem::path>& files) {
+  for (const auto& path : files) {
+    if (path.empty()) continue;
+    auto ext = lower_extension(path);
+    if (ext == "orrincomic") {
+      if (app.may_replace_book(PendingAction::Open, path)) app.open_project(path);
+    } else if (ext == "pdf") {
+      // PDF page import joins here with the import actions.
+    } else {
+      // Artwork import (into app.selected_panel, if any) joins here with the import actions.
+    }
+  }
+}
+
+void update_window_title(EditorApp& app, ViewportCommands& commands) {
+  std::string title = "Vexlen — " + app.project.title + (app.dirty ? " *" : "");
+  if (title == app.last_window_title) return;
+  commands.set_title = title;
+  app.last_window_title = std::move(title);
+}
+
+void handle_close_request(EditorApp& app, ShellFrame& frame) {
+  if (!frame.close_requested || !app.dirty || app.close_confirmed) return;
+  frame.commands.cancel_close = true;
+  app.pending_action = PendingAction::Close;
+  app.pending_open_path.reset();
+}
+
+bool any_pointer_button_down() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool b) { return b; });
+}
+
+// ---- Reader ----
+
+// False when Escape left the reader: nothing at all is drawn this frame.
+bool draw_reader_frame(EditorApp& app, const KeyPresses& keys, const ThemePalette& pal) {
+  if (keys.pressed(SDL_SCANCODE_ESCAPE)) {
+    app.reader_mode = false;
+    return false;
+  }
+  size_t step = app.reader_two_up ? 2 : 1;
+  size_t count = app.project.pages.size();
+  bool right = keys.pressed(SDL_SCANCODE_RIGHT), left = keys.pressed(SDL_SCANCODE_LEFT);
+  bool forward = app.project.rtl_manga ? left : right;
+  bool backward = app.project.rtl_manga ? right : left;
+  if (forward && app.current_page + step < count) app.current_page += step;
+  if (backward && app.current_page != 0) app.current_page = app.current_page > step ? app.current_page - step : 0;
+
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  PanelLayout layout({vp->WorkPos, ImVec2(vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y)});
+  layout.begin_panel({"reader_top_bar", PanelSide::Top, 46.0f, 0, 10, 10, pal.panel, pal.border});
+  // The reader's top bar joins here.
+  layout.end_panel();
+  layout.begin_central("reader_page_area", UiColor{18, 20, 24, 255});
+  // The reader's page view joins here.
+  layout.end_panel();
+  return true;
+}
+
+// ---- Editor ----
+
+void draw_windows(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
+  (void)app, (void)pal, (void)lang;
+  // Each window joins here, drawn while its condition holds, in this order, and what it
+  // hands back is applied before the next one is drawn:
+  //   bookshelf (show_bookshelf), layout browser (show_layouts), balloon browser
+  //   (show_balloons), PDF page import (pdf_import_path), export (show_export), guide
+  //   (show_guide), what's new (show_whats_new), unsaved-changes prompt (pending_action,
+  //   with pending_open_path for a dropped book).
+}
+
+void draw_editor_frame(EditorApp& app, ShellFrame& frame, const ThemePalette& pal, UiLanguage lang) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  PanelLayout layout({vp->WorkPos, ImVec2(vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y)});
+
+  layout.begin_panel({"top_bar", PanelSide::Top, 46.0f, 0, 10, 6, pal.panel, pal.border});
+  // The top bar joins here.
+  layout.end_panel();
+
+  if (app.recovery_found) {
+    layout.begin_panel({"recovery_banner", PanelSide::Top, std::nullopt, 20, 12, 6, pal.surface, pal.border});
+    // The recovery banner joins here.
+    layout.end_panel();
+  }
+
+  layout.begin_panel({app.tools_on_right ? "tool_rail_right" : "tool_rail_left",
+                      app.tools_on_right ? PanelSide::Right : PanelSide::Left, 58.0f, 0, 5, 6, pal.panel,
+                      pal.border});
+  // The tool rail joins here.
+  layout.end_panel();
+
+  layout.begin_panel({"page_strip", PanelSide::Left, 142.0f, 0, 8, 8, pal.panel, pal.border});
+  // The page strip joins here.
+  layout.end_panel();
+
+  bool book_editable = !app.project.protected_from_changes;
+  layout.begin_panel({"charcoal_inspector", PanelSide::Right, 302.0f, 0, 10, 10, pal.panel, pal.border});
+  // The inspector joins here (told book_editable).
+  layout.end_panel();
+
+  // Between gestures: the next drag may push its one snapshot, and a snapshot whose edit
+  // changed nothing gives the redo history back.
+  if (!any_pointer_button_down()) {
+    app.drag_undo_pushed = false;
+    if (!app.inline_edit.active && !ImGui::GetIO().WantTextInput) app.settle_undo();
+  }
+
+  if (app.show_script_drawer) {
+    layout.begin_panel({"script_drawer", PanelSide::Left, 310.0f, 0, 10, 10, pal.surface, pal.border});
+    // The script drawer joins here (told book_editable).
+    layout.end_panel();
+  }
+  (void)book_editable;
+
+  layout.begin_panel({"status_line", PanelSide::Bottom, 28.0f, 0, 10, 4, pal.panel, pal.border});
+  // The status line joins here.
+  layout.end_panel();
+
+  layout.begin_central("canvas_area", pal.canvas);
+  canvas_ui(app, frame.commands, CanvasColors{pal.accent, pal.coral, pal.teal, pal.error}, lang);
+  layout.end_panel();
+
+  draw_windows(app, pal, lang);
+}
+
+}  // namespace
+
+void EditorApp::update(ShellFrame& frame) {
+  // The frame's own copies: a theme or language switch shows from the next frame.
+  const ThemePalette pal = palette;
+  const UiLanguage lang = ui_lang;
+  KeyPresses keys(frame.key_presses);
+
+  // 1-3. The export and autosave channel polls and the autosave start join here with the
+  // background workers.
+
+  // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
+  if (!inline_edit.active && !ImGui::GetIO().WantTextInput) {
+    handle_shortcuts(*this, keys);
+    handle_delete_key(*this, keys);
+  }
+
+  // 6. The screenshot tour's step joins here.
+
+  handle_dropped_files(*this, frame.dropped_files);  // 7
+  update_window_title(*this, frame.commands);        // 8
+  handle_close_request(*this, frame);                // 9
+
+  // 10.
+  if (reader_mode) draw_reader_frame(*this, keys, pal);
+  else draw_editor_frame(*this, frame, pal, lang);
+
+  watch_for_unmarked_changes();
+}
+
+}  // namespace vx

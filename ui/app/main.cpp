@@ -1,0 +1,43 @@
+// The program's entry: the command line, the main window, and the one EditorApp.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/export/decode_image.h"
+#include "core/model/builtin_pictures.h"
+#include "ui/app/command_line.h"
+#include "ui/app/editor_app.h"
+#include "ui/app/shell.h"
+
+namespace vx {
+
+// The window icon, or none (the system's own) when the built-in picture does not decode.
+static std::optional<ShellImage> app_icon() {
+  auto img = decode_image_bytes(APP_ICON_PNG);
+  if (!img || !img->width || !img->height) return std::nullopt;
+  return ShellImage{img->width, img->height, std::move(img->pixels)};
+}
+
+static int user_main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  CommandLine cl = parse_command_line(args);
+  ShellOptions options;
+  options.title = "Vexlen — Aerolark";  // the frame update puts the book's own title in
+  options.width = 1440;
+  options.height = 900;
+  options.min_width = 1080;
+  options.min_height = 680;
+  options.icon = app_icon();
+  return run_shell(options, [cl]() -> FrameUpdate {
+    AppStart start;
+    start.screenshot_dir = cl.screenshot_dir;
+    start.startup_file = cl.startup_file;
+    start.textures = gl_texture_backend();
+    auto app = std::make_shared<EditorApp>(EditorApp::create(start));
+    return [app](ShellFrame& frame) { app->update(frame); };
+  });
+}
+
+}  // namespace vx
+
+int main(int argc, char** argv) { return vx::user_main(argc, argv); }

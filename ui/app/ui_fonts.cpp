@@ -1,0 +1,147 @@
+#include "ui/app/ui_fonts.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "imgui.h"
+#include "imgui_freetype.h"
+
+extern "C" const unsigned char vx_embed_font_RedHatText[], vx_embed_font_RedHatText_end[];
+
+namespace vx {
+
+struct FontFileMapping {
+  void* data = nullptr;
+  size_t size = 0;
+  ~FontFileMapping() {
+    if (data) munmap(data, size);
+  }
+};
+
+// Mapped, not read: a CJK collection is tens of megabytes, of which the atlas touches a few
+// tables and the glyphs it bakes.
+static std::shared_ptr<const FontFileMapping> map_font_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  std::shared_ptr<FontFileMapping> m;
+  // The atlas takes an int length.
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT32_MAX) {
+    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      m = std::make_shared<FontFileMapping>();
+      m->data = p;
+      m->size = static_cast<size_t>(st.st_size);
+    }
+  }
+  ::close(fd);
+  return m;
+}
+
+std::vector<std::filesystem::path> choose_interface_cjk_files(
+    const std::vector<std::vector<std::filesystem::path>>& candidates) {
+  std::vector<std::filesystem::path> chosen;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return chosen;
+  for (const auto& group : candidates) {
+    std::optional<std::filesystem::path> regular, any;
+    for (const auto& path : group) {
+      FT_Face face = nullptr;
+      if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) continue;
+      bool bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+      FT_Done_Face(face);
+      if (!any) any = path;
+      if (!bold) {
+        regular = path;
+        break;
+      }
+    }
+    auto pick = regular ? regular : any;
+    if (pick && std::find(chosen.begin(), chosen.end(), *pick) == chosen.end()) chosen.push_back(*pick);
+  }
+  FT_Done_FreeType(lib);
+  return chosen;
+}
+
+const std::vector<uint32_t>& interface_text_codepoints() {
+  static const std::vector<uint32_t> CODEPOINTS = {
+#include "ui_glyphs.inc"
+  };
+  return CODEPOINTS;
+}
+
+namespace {
+
+struct GlyphRanges {
+  ImVector<ImWchar> interface_only;  // every size
+  ImVector<ImWchar> with_common_cjk;  // the body size
+};
+
+std::shared_ptr<GlyphRanges> build_ranges(ImFontAtlas& atlas) {
+  static const ImWchar BASE[] = {
+      0x0020, 0x024F,  // Latin, Latin-1, Latin Extended-A and -B
+      0x2000, 0x206F,  // general punctuation
+      0x2190, 0x21FF,  // arrows
+      0x3000, 0x30FF,  // CJK punctuation, hiragana, katakana
+      0xFF00, 0xFFEF,  // full-width forms
+      0};
+  auto ranges = std::make_shared<GlyphRanges>();
+  ImFontGlyphRangesBuilder b;
+  b.AddRanges(BASE);
+  for (uint32_t cp : interface_text_codepoints())
+    if (cp <= 0xFFFF) b.AddChar(static_cast<ImWchar>(cp));  // the atlas holds 16-bit code points
+  b.BuildRanges(&ranges->interface_only);
+  b.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
+  b.BuildRanges(&ranges->with_common_cjk);
+  return ranges;
+}
+
+}  // namespace
+
+UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files) {
+  UiFonts fonts;
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  auto ranges = build_ranges(atlas);
+  fonts.ranges = ranges;
+  for (const auto& path : cjk_files)
+    if (auto m = map_font_file(path)) {
+      fonts.cjk_files.push_back(path);
+      fonts.mappings.push_back(std::move(m));
+    }
+  auto add = [&](float size, const ImVector<ImWchar>& glyphs) {
+    ImFontConfig base;
+    base.FontDataOwnedByAtlas = false;  // embedded for the whole run
+    void* data = const_cast<unsigned char*>(vx_embed_font_RedHatText);
+    int bytes = static_cast<int>(vx_embed_font_RedHatText_end - vx_embed_font_RedHatText);
+    ImFont* font = atlas.AddFontFromMemoryTTF(data, bytes, size, &base, glyphs.Data);
+    for (const auto& m : fonts.mappings) {
+      ImFontConfig merge;
+      merge.MergeMode = true;
+      merge.FontDataOwnedByAtlas = false;
+      merge.FontNo = 0;
+      atlas.AddFontFromMemoryTTF(m->data, static_cast<int>(m->size), size, &merge, glyphs.Data);
+    }
+    return font;
+  };
+  fonts.body = add(UI_BODY_SIZE, ranges->with_common_cjk);
+  fonts.small = add(UI_SMALL_SIZE, ranges->interface_only);
+  fonts.heading = add(UI_HEADING_SIZE, ranges->interface_only);
+  return fonts;
+}
+
+std::pair<ImFont*, float> UiFonts::for_size(float size) const {
+  ImFont* f = size <= UI_SMALL_SIZE ? small : size <= UI_BODY_SIZE ? body : heading;
+  float baked = f == small ? UI_SMALL_SIZE : f == body ? UI_BODY_SIZE : UI_HEADING_SIZE;
+  return {f, size / baked};
+}
+
+}  // namespace vx
