@@ -1,0 +1,96 @@
+#include "ui/canvas/canvas_view.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/drawing/page_pixmap.h"
+#include "core/model/base64.h"
+#include "ui/app/app_test_support.h"
+
+namespace vx {
+namespace {
+
+using testing::HeadlessUi;
+
+// Whether the frame just rendered drew with this texture.
+bool drawn_with(TextureId id) {
+  ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer)
+      if (cmd.TextureId == id) return true;
+  return false;
+}
+
+std::string png_base64() {
+  auto pm = PagePixmap::create(4, 4);
+  pm->fill({10, 200, 30, 255});
+  return base64_encode(*encode_png(*pm));
+}
+
+struct Canvas : ::testing::Test {
+  void SetUp() override { testing::fresh_settings_dir(); }
+  HeadlessUi ui;
+  EditorApp app = ui.make_app();
+};
+
+TEST_F(Canvas, FitsThePageAndDrawsItsTexture) {
+  ui.frame(app);
+  EXPECT_FALSE(app.fit_requested);
+  // 1440 x 900 less the top bar and status line (46 + 28) and the side panels (58 + 142 + 302).
+  EXPECT_FLOAT_EQ(app.zoom, (900 - 46 - 28 - 48) / 1152.0f);
+  auto tex = app.page_texture(0);
+  ASSERT_TRUE(tex);
+  EXPECT_TRUE(drawn_with((*tex)->id));
+  EXPECT_EQ(ui.textures.uploads.size(), 1u);
+  ui.frame(app);
+  EXPECT_EQ(ui.textures.uploads.size(), 1u);  // nothing rendered on a frame without changes
+}
+
+TEST_F(Canvas, CtrlWheelZoomsAndTheCrosshairShows) {
+  ui.frame(app);
+  float fit = app.zoom;
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(669, 459);  // the middle of the canvas
+  io.KeyCtrl = true;
+  io.MouseWheel = 4;  // four lines, 200 points: the largest step
+  ShellFrame f = ui.frame(app);
+  EXPECT_FLOAT_EQ(app.zoom, fit * 1.35f);
+  EXPECT_TRUE(f.commands.crosshair_cursor);
+  io.KeyCtrl = false;
+  io.MouseWheel = 0;
+  app.current_tool = Tool::Select;
+  EXPECT_FALSE(ui.frame(app).commands.crosshair_cursor);
+}
+
+TEST_F(Canvas, InvalidPageDrawsNothing) {
+  app.current_page = 9;
+  ui.frame(app);
+  EXPECT_TRUE(app.fit_requested);
+  EXPECT_TRUE(ui.textures.uploads.empty());
+}
+
+TEST_F(Canvas, ReferencePictureIsDecodedOncePerText) {
+  ReferenceGuide& guide = app.project.pages[0].reference_guide;
+  guide.enabled = true;
+  guide.image_b64 = SharedText(png_base64());
+  ui.frame(app);
+  ui.frame(app);
+  auto refs = std::count(ui.textures.uploads.begin(), ui.textures.uploads.end(), "ref_guide_tex");
+  EXPECT_EQ(refs, 1);
+  ASSERT_TRUE(app.reference_texture);
+  EXPECT_TRUE(drawn_with(app.reference_texture->second->id));
+
+  // A picture that does not decode draws nothing and is not tried on every frame.
+  guide.image_b64 = SharedText("bm90IGEgcGljdHVyZQ==");
+  size_t uploads = ui.textures.uploads.size();
+  ui.frame(app);
+  ui.frame(app);
+  EXPECT_EQ(ui.textures.uploads.size(), uploads);
+  EXPECT_FALSE(drawn_with(app.reference_texture->second->id));
+  ASSERT_TRUE(app.reference_failed);
+  EXPECT_EQ(*app.reference_failed, *guide.image_b64);
+}
+
+}  // namespace
+}  // namespace vx
