@@ -18,17 +18,20 @@
 
 namespace vx::testing {
 
-// Points XDG_CONFIG_HOME at a folder of this process before anything asks for it (the
-// system library reads it once), and empties the settings folder.
+// XDG_CONFIG_HOME points at a folder of this process from before main() on, so that no
+// test (nor the user's own settings) can be reached through the real settings folder: the
+// system library reads the variable once, at its first use.
+inline const std::filesystem::path TEST_CONFIG_HOME = [] {
+  const char* tmp = std::getenv("VX_TEST_TMP");
+  auto dir = std::filesystem::path(tmp ? tmp : "/tmp") / ("ui_config_" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  return dir;
+}();
+
+// Empties the settings folder.
 inline std::filesystem::path fresh_settings_dir() {
-  static const std::filesystem::path base = [] {
-    const char* tmp = std::getenv("VX_TEST_TMP");
-    auto dir = std::filesystem::path(tmp ? tmp : "/tmp") / ("ui_config_" + std::to_string(getpid()));
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    return dir;
-  }();
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base);
+  std::filesystem::remove_all(TEST_CONFIG_HOME);
+  std::filesystem::create_directories(TEST_CONFIG_HOME);
   return settings_dir();
 }
 

@@ -142,13 +142,13 @@ TEST(EditorAppStart, TourUsesDefaultPreferencesAndWritesOnlyTheOpenedFile) {
 // ---- Undo, change marking, guard ----
 
 struct EditorAppHistory : ::testing::Test {
-  void SetUp() override { testing::fresh_settings_dir(); }
   // A real edit, as every action makes one.
   void edit_title(const std::string& title) {
     app.push_undo();
     app.project.title = title;
     app.mark_changed();
   }
+  std::filesystem::path settings = testing::fresh_settings_dir();  // before the app reads it
   HeadlessUi ui;
   EditorApp app = ui.make_app();
 };

@@ -11,7 +11,6 @@ using testing::HeadlessUi;
 using testing::key;
 
 struct FrameUpdate : ::testing::Test {
-  void SetUp() override { settings = testing::fresh_settings_dir(); }
   ShellFrame press(std::vector<KeyPress> keys) { return ui.frame(app, HeadlessUi::keys(std::move(keys))); }
   void edit_title(const std::string& title) {
     app.push_undo();
@@ -20,7 +19,7 @@ struct FrameUpdate : ::testing::Test {
   }
   ComicElement& element(size_t i) { return app.project.pages[0].elements[i]; }
 
-  std::filesystem::path settings;
+  std::filesystem::path settings = testing::fresh_settings_dir();  // before the app reads it
   HeadlessUi ui;
   EditorApp app = ui.make_app();
 };

@@ -12,7 +12,6 @@ using testing::HeadlessUi;
 
 struct PageTextures : ::testing::Test {
   void SetUp() override {
-    testing::fresh_settings_dir();
     app.page_renderer = [this](const ComicPage& page, double dpi, const FontSet&, bool transparent) -> Result<PagePixmap> {
       rendered.push_back(page.id);
       EXPECT_EQ(dpi, 72.0);
@@ -24,6 +23,7 @@ struct PageTextures : ::testing::Test {
   std::string name(size_t page, uint64_t revision) {
     return "page_comp_" + app.project.pages[page].id.to_string() + "_" + std::to_string(revision);
   }
+  std::filesystem::path settings = testing::fresh_settings_dir();  // before the app reads it
   HeadlessUi ui;
   EditorApp app = ui.make_app();
   std::vector<Uuid> rendered;

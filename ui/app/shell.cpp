@@ -120,7 +120,8 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   SDL_Cursor* crosshair_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
   std::optional<ShellImage> pending_screenshot;
   int frames_owed = 2;  // ImGui settles a change over a couple of frames
-  std::optional<Clock::time_point> wake_at = Clock::now();
+  constexpr Clock::time_point NEVER = Clock::time_point::max();
+  Clock::time_point wake_at = Clock::now();  // NEVER: no timer asked for
   // ImGui 1.86 keeps key state, not key events: a key that goes down and up between two
   // frames would never be seen. A key-up for a key pressed in the same batch therefore ends
   // the batch and is handed on, with everything after it, to the next frame.
@@ -164,8 +165,8 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
       // Sleep until an event, or the time the application asked to be woken at.
       int timeout = -1;
       if (frames_owed > 0) timeout = 0;
-      else if (wake_at) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake_at - Clock::now()).count();
+      else if (wake_at != NEVER) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake_at - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1000));
       }
       SDL_Event ev;
@@ -174,9 +175,9 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     }
     SDL_Event ev;
     while (batch_open && SDL_PollEvent(&ev)) take(ev);
-    if (frames_owed <= 0 && !(wake_at && Clock::now() >= *wake_at) && !frame.close_requested) continue;
+    if (frames_owed <= 0 && !(wake_at != NEVER && Clock::now() >= wake_at) && !frame.close_requested) continue;
     if (frames_owed > 0) --frames_owed;
-    wake_at.reset();
+    wake_at = NEVER;
 
     frame.screenshot = std::move(pending_screenshot);
     pending_screenshot.reset();
@@ -214,9 +215,9 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
       frames_owed = std::max(frames_owed, 1);
     }
     if (c.repaint_after) {
-      auto at = Clock::now() + std::chrono::microseconds(static_cast<long long>(*c.repaint_after * 1e6));
-      if (*c.repaint_after <= 0) frames_owed = std::max(frames_owed, 1);
-      else wake_at = at;
+      double after = std::clamp(*c.repaint_after, 0.0, 86400.0);
+      if (!(after > 0)) frames_owed = std::max(frames_owed, 1);
+      else wake_at = std::min(wake_at, Clock::now() + std::chrono::microseconds(static_cast<long long>(after * 1e6)));
     }
     if (c.close || (frame.close_requested && !c.cancel_close)) running = false;
   }

@@ -29,7 +29,7 @@ std::string png_base64() {
 }
 
 struct Canvas : ::testing::Test {
-  void SetUp() override { testing::fresh_settings_dir(); }
+  std::filesystem::path settings = testing::fresh_settings_dir();  // before the app reads it
   HeadlessUi ui;
   EditorApp app = ui.make_app();
 };

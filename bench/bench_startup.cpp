@@ -1,0 +1,149 @@
+// Start-up and canvas frame costs of the program.
+//
+// StartupToFirstFrame runs the real shell in-process: from before the window system starts
+// to the moment the first frame has been drawn and shown (the next frame begins), beside the
+// same for a bare SDL2 + ImGui window that draws nothing of its own. Process creation and
+// dynamic linking come before main() and are not counted. The window benchmarks need an X
+// display (run under xvfb-run); without one they report an error and are skipped.
+//
+// CanvasFrame times one frame of the editor with a busy page fitted on the canvas: the update
+// with every overlay, laid out and tessellated by ImGui, without a window (Headless), and in
+// the real window including OpenGL drawing and the buffer swap (Window).
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include <benchmark/benchmark.h>
+
+#include "core/model/sample_books.h"
+#include "imgui.h"
+#include "ui/app/app_test_support.h"
+#include "ui/app/editor_app.h"
+#include "ui/app/shell.h"
+
+namespace vx {
+namespace {
+
+using BenchClock = std::chrono::steady_clock;
+
+bool have_display(benchmark::State& state) {
+  if (std::getenv("DISPLAY")) return true;
+  state.SkipWithError("no X display: run under xvfb-run");
+  return false;
+}
+
+ShellOptions window_options() {
+  ShellOptions o;
+  o.title = "Vexlen — Aerolark";
+  return o;
+}
+
+// Seconds from the call to the start of the second frame, with `make_update` building the
+// application inside the shell.
+template <class MakeUpdate>
+double time_to_first_frame(MakeUpdate make_update) {
+  auto t0 = BenchClock::now();
+  double seconds = 0;
+  run_shell(window_options(), [&]() -> FrameUpdate {
+    FrameUpdate inner = make_update();
+    auto frames = std::make_shared<int>(0);
+    return [&, inner, frames](ShellFrame& frame) {
+      if ((*frames)++ == 1) {
+        seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
+        frame.commands.close = true;
+      }
+      inner(frame);
+    };
+  });
+  return seconds;
+}
+
+void BM_StartupToFirstFrame_Vexlen(benchmark::State& state) {
+  if (!have_display(state)) return;
+  for (auto _ : state) {
+    state.SetIterationTime(time_to_first_frame([] {
+      AppStart start;
+      start.textures = gl_texture_backend();
+      auto app = std::make_shared<EditorApp>(EditorApp::create(start));
+      return FrameUpdate([app](ShellFrame& f) { app->update(f); });
+    }));
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame_Vexlen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartupToFirstFrame_BareImGuiWindow(benchmark::State& state) {
+  if (!have_display(state)) return;
+  for (auto _ : state)
+    state.SetIterationTime(time_to_first_frame([] { return FrameUpdate([](ShellFrame&) {}); }));
+}
+BENCHMARK(BM_StartupToFirstFrame_BareImGuiWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The sample's first page crowded with lettering, strokes and every guide.
+ComicProject busy_book() {
+  ComicProject book = build_aerolark_sample();
+  ComicPage& page = book.pages[0];
+  for (int i = 0; i < 60; ++i) {
+    ComicElement e = ComicElement::create(i % 3 ? ElementKind::Balloon : ElementKind::Caption, 60 + (i % 6) * 120,
+                                          80 + (i / 6) * 100);
+    e.text = "Lettering line " + std::to_string(i) + ", long enough to wrap twice inside its frame.";
+    page.elements.push_back(std::move(e));
+  }
+  for (int s = 0; s < 400; ++s) {
+    VectorStroke stroke;
+    stroke.id = Uuid::create();
+    stroke.size = 4;
+    for (int p = 0; p < 40; ++p)
+      stroke.points.push_back({float(20 + s % 700 + p), float(40 + s * 2.5f + (p % 7)), 1.0f});
+    page.layers.back().strokes.push_back(std::move(stroke));
+  }
+  page.bleed = 9;
+  page.perspective.mode = PerspectiveMode::ThreePoint;
+  page.perspective.symmetry = SymmetryMode::Quadrant;
+  return book;
+}
+
+void setup_busy(EditorApp& app) {
+  app.install_project(busy_book(), std::nullopt);
+  app.show_grid = true;
+  app.selected_element = app.project.pages[0].elements.back().id;
+  app.drag = DragStroke{std::vector<StrokePoint>(200, StrokePoint{300, 300, 1})};
+}
+
+void BM_CanvasFrame_Headless(benchmark::State& state) {
+  testing::fresh_settings_dir();
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  setup_busy(app);
+  ui.frame(app);  // fits and renders the page once
+  for (auto _ : state) ui.frame(app);
+  state.counters["zoom"] = app.zoom;
+}
+BENCHMARK(BM_CanvasFrame_Headless)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasFrame_Window(benchmark::State& state) {
+  if (!have_display(state)) return;
+  auto it = state.begin();
+  std::optional<benchmark::State::StateIterator> end;  // made when timing starts
+  run_shell(window_options(), [&]() -> FrameUpdate {
+    AppStart start;
+    start.textures = gl_texture_backend();
+    auto app = std::make_shared<EditorApp>(EditorApp::create(start));
+    setup_busy(*app);
+    auto warm = std::make_shared<int>(0);
+    return [&, app, warm](ShellFrame& f) {
+      app->update(f);
+      f.commands.repaint_after = 0.0;
+      if ((*warm)++ < 3) return;  // fit and first render
+      if (!end) end.emplace(state.end());
+      if (!(it != *end)) {  // the benchmark's own loop test, once per frame
+        f.commands.close = true;
+        return;
+      }
+      ++it;
+    };
+  });
+}
+BENCHMARK(BM_CanvasFrame_Window)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,83 @@
+#include "ui/app/ui_fonts.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/export/font_set.h"
+#include "imgui.h"
+
+namespace vx {
+namespace {
+
+struct Atlas {
+  Atlas() { ImGui::CreateContext(); }
+  ~Atlas() { ImGui::DestroyContext(); }
+  ImFontAtlas& atlas() { return *ImGui::GetIO().Fonts; }
+  void build() {
+    unsigned char* px;
+    int w, h;
+    atlas().GetTexDataAsAlpha8(&px, &w, &h);
+  }
+};
+
+bool has_glyph(ImFont* font, char32_t cp) {
+  const ImFontGlyph* g = font->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+  return g != nullptr;
+}
+
+TEST(UiFonts, RedHatTextAloneWithoutCjkFiles) {
+  Atlas a;
+  UiFonts fonts = add_interface_fonts(a.atlas(), {"/nonexistent/font.ttc"});
+  a.build();
+  EXPECT_TRUE(fonts.cjk_files.empty());
+  EXPECT_EQ(a.atlas().Fonts[0], fonts.body);  // the default font
+  EXPECT_EQ(fonts.body->ConfigDataCount, 1);
+  EXPECT_FLOAT_EQ(fonts.body->FontSize, UI_BODY_SIZE);
+  for (char32_t cp : {U'A', U'é', U'ß', U'—'}) EXPECT_TRUE(has_glyph(fonts.body, cp)) << uint32_t(cp);
+  EXPECT_FALSE(has_glyph(fonts.body, U'打'));
+}
+
+// With the machine's CJK fonts, every character of the interface's texts is baked in every
+// size, and the body size also has the common Chinese characters typed text needs.
+TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
+  auto files = choose_interface_cjk_files(system_cjk_font_candidates());
+  if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  Atlas a;
+  UiFonts fonts = add_interface_fonts(a.atlas(), files);
+  a.build();
+  ASSERT_FALSE(fonts.cjk_files.empty());
+  const auto& cps = interface_text_codepoints();
+  ASSERT_TRUE(std::find(cps.begin(), cps.end(), U'打') != cps.end());  // from the translation table
+  for (ImFont* f : {fonts.body, fonts.small, fonts.heading}) {
+    size_t missing = 0;
+    for (uint32_t cp : cps)
+      if (cp <= 0xFFFF && !has_glyph(f, cp)) ++missing;
+    EXPECT_LT(missing, cps.size() / 50) << f->FontSize;  // a few symbols no font has
+    EXPECT_TRUE(has_glyph(f, U'ダ'));
+  }
+  EXPECT_TRUE(has_glyph(fonts.body, U'猫'));  // common, not in the interface's texts
+  EXPECT_FALSE(has_glyph(fonts.small, U'猫'));
+}
+
+TEST(UiFonts, PrefersARegularFacePerGroupAndNoRepeats) {
+  auto candidates = system_cjk_font_candidates();
+  auto files = choose_interface_cjk_files(candidates);
+  for (size_t i = 0; i < files.size(); ++i)
+    for (size_t j = i + 1; j < files.size(); ++j) EXPECT_NE(files[i], files[j]);
+  EXPECT_LE(files.size(), candidates.size());
+  EXPECT_TRUE(choose_interface_cjk_files({{"/nonexistent.ttc"}, {}}).empty());
+}
+
+TEST(UiFonts, SizesMapToTheNearestLargerBakedFont) {
+  UiFonts f;
+  ImFont small, body, heading;
+  f.small = &small, f.body = &body, f.heading = &heading;
+  EXPECT_EQ(f.for_size(11).first, &small);
+  EXPECT_FLOAT_EQ(f.for_size(11).second, 11 / UI_SMALL_SIZE);
+  EXPECT_EQ(f.for_size(12).first, &body);
+  EXPECT_EQ(f.for_size(15).first, &heading);
+}
+
+}  // namespace
+}  // namespace vx
