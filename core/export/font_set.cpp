@@ -1,0 +1,444 @@
+#include "core/export/font_set.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include <fmt/format.h>
+
+extern "C" const unsigned char vx_embed_font_RedHatText[], vx_embed_font_RedHatText_end[];
+extern "C" const unsigned char vx_embed_font_Bangers[], vx_embed_font_Bangers_end[];
+extern "C" const unsigned char vx_embed_font_BebasNeue[], vx_embed_font_BebasNeue_end[];
+
+namespace vx {
+namespace {
+
+// Larger than any real font file (the biggest CJK collections are a few tens of MiB), small
+// enough that a wrong pick cannot exhaust memory.
+constexpr size_t MAX_FONT_FILE_BYTES = size_t{512} << 20;
+
+std::string freetype_error_text(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+  static const struct {
+    int code;
+    const char* text;
+  } TEXTS[] =
+#include FT_ERRORS_H
+      ;
+  for (const auto& t : TEXTS)
+    if (t.text && t.code == error) return t.text;
+  return fmt::format("FreeType error {:#04x}", error);
+}
+
+// The faces this thread has opened, one per font. Entries hold their font so its bytes outlive
+// the face; an entry whose font nobody else holds any more is closed at the next miss.
+struct ThreadFaces {
+  struct Entry {
+    FontRef font;
+    FT_Face face;
+  };
+  FT_Library library = nullptr;
+  std::vector<Entry> entries;
+
+  ~ThreadFaces() {
+    for (auto& e : entries) FT_Done_Face(e.face);
+    entries.clear();
+    if (library) FT_Done_FreeType(library);
+  }
+
+  FT_Library lib() {
+    if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+    return library;
+  }
+
+  FT_Face find(const Font* font) const {
+    for (const auto& e : entries)
+      if (e.font.get() == font) return e.face;
+    return nullptr;
+  }
+
+  void prune() {
+    std::erase_if(entries, [](Entry& e) {
+      if (e.font.use_count() > 1) return false;
+      FT_Done_Face(e.face);
+      return true;
+    });
+  }
+};
+
+thread_local ThreadFaces t_faces;
+
+void select_charmap(FT_Face face) {
+  if (face->charmap) return;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) return;
+  if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+}
+
+Result<FT_Face> open_face(std::span<const unsigned char> bytes) {
+  FT_Library lib = t_faces.lib();
+  if (!lib) return fail("could not start the font parser");
+  FT_Face face = nullptr;
+  FT_Error err = FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+  if (err != 0) return fail(freetype_error_text(err));
+  select_charmap(face);
+  return face;
+}
+
+}  // namespace
+
+// ---- Font ----
+
+Font::Font(Private, std::shared_ptr<const std::vector<unsigned char>> owned,
+           std::span<const unsigned char> bytes)
+    : owned_(std::move(owned)), data_(bytes.data()), size_(bytes.size()) {}
+
+Result<FontRef> Font::parse(std::shared_ptr<const std::vector<unsigned char>> owned,
+                            std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return fail("empty file");
+  // Only the sfnt container (TrueType, OpenType, collections): FreeType would also open
+  // bitmap and Type 1 formats, and its error for text is whichever driver tried last.
+  static constexpr std::string_view TAGS[] = {{"\0\1\0\0", 4}, "OTTO", "true", "ttcf"};
+  std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 4));
+  if (std::find(std::begin(TAGS), std::end(TAGS), head) == std::end(TAGS)) return fail("unknown file format");
+  auto face = open_face(bytes);
+  if (!face) return std::unexpected(face.error());
+  FT_Face f = *face;
+  // Only outline fonts in the sfnt container (TrueType, OpenType, collections).
+  if (!FT_IS_SFNT(f) || !FT_IS_SCALABLE(f) || f->units_per_EM == 0) {
+    FT_Done_Face(f);
+    return fail("not a TrueType or OpenType outline font");
+  }
+  auto font = std::make_shared<Font>(Private{}, std::move(owned), bytes);
+  font->ascent_ = f->ascender;
+  font->descent_ = f->descender;
+  int height = font->ascent_ - font->descent_;
+  // A font claiming no height would scale every glyph by infinity; its em square stands in.
+  font->height_ = static_cast<float>(height > 0 ? height : f->units_per_EM);
+  if (f->family_name) font->family_ = f->family_name;
+  // The parsing thread keeps the face it just opened instead of opening another later.
+  t_faces.entries.push_back({font, f});
+  return FontRef(std::move(font));
+}
+
+Result<FontRef> Font::parse_static(std::span<const unsigned char> bytes) { return parse(nullptr, bytes); }
+
+Result<FontRef> Font::parse_owned(std::vector<unsigned char> bytes) {
+  auto owned = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+  std::span<const unsigned char> view(owned->data(), owned->size());
+  return parse(std::move(owned), view);
+}
+
+FT_FaceRec_* Font::face() const {
+  if (FT_Face f = t_faces.find(this)) return f;
+  t_faces.prune();
+  auto face = open_face(bytes());
+  if (!face) return nullptr;
+  t_faces.entries.push_back({shared_from_this(), *face});
+  return *face;
+}
+
+uint32_t Font::glyph_index(char32_t ch) const {
+  FT_Face f = face();
+  return f ? FT_Get_Char_Index(f, ch) : 0;
+}
+
+float Font::advance(uint32_t glyph) const {
+  FT_Face f = face();
+  FT_Fixed adv = 0;
+  if (!f || FT_Get_Advance(f, glyph, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+  return static_cast<float>(adv);
+}
+
+bool Font::outline(uint32_t glyph, GlyphOutline& out) const {
+  out.commands.clear();
+  FT_Face f = face();
+  if (!f) return false;
+  constexpr FT_Int32 FLAGS =
+      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+  if (FT_Load_Glyph(f, glyph, FLAGS) != 0) return false;
+  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE || f->glyph->outline.n_contours <= 0) return false;
+
+  using Verb = GlyphOutline::Verb;
+  struct Sink {
+    static GlyphOutline& of(void* u) { return *static_cast<GlyphOutline*>(u); }
+    static float fx(const FT_Vector* v) { return static_cast<float>(v->x); }
+    static float fy(const FT_Vector* v) { return static_cast<float>(v->y); }
+    static int move(const FT_Vector* to, void* u) {
+      auto& o = of(u);
+      if (!o.commands.empty()) o.commands.push_back({Verb::Close, {}, {}});
+      o.commands.push_back({Verb::Move, {fx(to)}, {fy(to)}});
+      return 0;
+    }
+    static int line(const FT_Vector* to, void* u) {
+      of(u).commands.push_back({Verb::Line, {fx(to)}, {fy(to)}});
+      return 0;
+    }
+    static int conic(const FT_Vector* c, const FT_Vector* to, void* u) {
+      of(u).commands.push_back({Verb::Quad, {fx(c), fx(to)}, {fy(c), fy(to)}});
+      return 0;
+    }
+    static int cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+      of(u).commands.push_back({Verb::Cubic, {fx(c1), fx(c2), fx(to)}, {fy(c1), fy(c2), fy(to)}});
+      return 0;
+    }
+  };
+  FT_Outline_Funcs funcs{Sink::move, Sink::line, Sink::conic, Sink::cubic, 0, 0};
+  if (FT_Outline_Decompose(&f->glyph->outline, &funcs, &out) != 0) {
+    out.commands.clear();
+    return false;
+  }
+  if (out.commands.empty()) return false;
+  out.commands.push_back({Verb::Close, {}, {}});
+  FT_BBox box;
+  FT_Outline_Get_CBox(&f->glyph->outline, &box);
+  out.x_min = static_cast<float>(box.xMin);
+  out.y_min = static_cast<float>(box.yMin);
+  out.x_max = static_cast<float>(box.xMax);
+  out.y_max = static_cast<float>(box.yMax);
+  return true;
+}
+
+// ---- Files ----
+
+Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path) {
+  auto errno_text = [] { return std::error_code(errno, std::generic_category()).message(); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno_text());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    auto text = errno_text();
+    ::close(fd);
+    return fail(text);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(std::error_code(EISDIR, std::generic_category()).message());
+  }
+  std::vector<unsigned char> bytes;
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), MAX_FONT_FILE_BYTES + 1));
+  unsigned char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      auto text = errno_text();
+      ::close(fd);
+      return fail(text);
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > MAX_FONT_FILE_BYTES) {
+      ::close(fd);
+      return fail("file is larger than 512 MiB");
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates() {
+  std::vector<std::vector<std::filesystem::path>> groups;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  for (const auto& group : CJK_FONT_GROUPS) {
+    auto& files = groups.emplace_back();
+    if (!config) continue;
+    std::string lang(group.language);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; sorted && i < sorted->nfont && files.size() < 8; ++i) {
+      FcPattern* font = sorted->fonts[i];
+      FcLangSet* langs = nullptr;
+      FcChar8* file = nullptr;
+      if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch ||
+          FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang.c_str())) != FcLangEqual)
+        continue;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+      std::filesystem::path p(reinterpret_cast<const char*>(file));
+      if (std::find(files.begin(), files.end(), p) == files.end()) files.push_back(std::move(p));
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+  }
+  if (config) FcConfigDestroy(config);
+  return groups;
+}
+
+// ---- Text ----
+
+char32_t next_utf8_char(std::string_view text, size_t& pos) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (len == 0 || lead > 0xF4 || pos + len > text.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  char32_t ch = lead & (0x7F >> len);
+  for (size_t i = 1; i < len; ++i) {
+    unsigned char b = byte(pos + i);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t MIN_OF_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < MIN_OF_LEN[len] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    ++pos;
+    return 0xFFFD;
+  }
+  pos += len;
+  return ch;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    if (next_utf8_char(text, i) == 0xFFFD && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+// ---- FontSet ----
+
+namespace {
+
+struct BuiltInFonts {
+  FontRef red_hat_text, bangers, bebas_neue;
+};
+
+FontRef parse_built_in(const char* name, const unsigned char* begin, const unsigned char* end) {
+  auto font = Font::parse_static({begin, static_cast<size_t>(end - begin)});
+  if (!font) {
+    std::fprintf(stderr, "embedded %s font: %s\n", name, font.error().c_str());
+    std::abort();
+  }
+  return *font;
+}
+
+const BuiltInFonts& built_in_fonts() {
+  static const BuiltInFonts fonts{
+      parse_built_in("RedHatText", vx_embed_font_RedHatText, vx_embed_font_RedHatText_end),
+      parse_built_in("Bangers", vx_embed_font_Bangers, vx_embed_font_Bangers_end),
+      parse_built_in("BebasNeue", vx_embed_font_BebasNeue, vx_embed_font_BebasNeue_end)};
+  return fonts;
+}
+
+}  // namespace
+
+FontSet FontSet::load() { return load(system_cjk_font_candidates()); }
+
+FontSet FontSet::load(const std::vector<std::vector<std::filesystem::path>>& cjk_candidates) {
+  const auto& built_in = built_in_fonts();
+  FontSet set{built_in.red_hat_text, built_in.bangers, built_in.bebas_neue, {}, {}};
+  // Several groups often name the same collection: read and parse each file once.
+  struct Tried {
+    std::filesystem::path path;
+    FontRef font;  // null when it failed
+  };
+  std::vector<Tried> tried;
+  for (const auto& group : cjk_candidates) {
+    for (const auto& path : group) {
+      std::error_code ec;
+      auto key = std::filesystem::weakly_canonical(path, ec);
+      if (ec) key = path;
+      auto seen = std::find_if(tried.begin(), tried.end(), [&](const Tried& t) { return t.path == key; });
+      FontRef font;
+      if (seen != tried.end()) {
+        font = seen->font;
+      } else {
+        if (auto bytes = read_font_file(path))
+          if (auto parsed = Font::parse_owned(std::move(*bytes))) font = *parsed;
+        tried.push_back({key, font});
+      }
+      if (font) {
+        set.cjk_fallbacks.push_back(std::move(font));
+        break;
+      }
+    }
+  }
+  return set;
+}
+
+void remove_font_by_name(std::vector<CustomFont>& fonts, std::string_view name) {
+  std::erase_if(fonts, [&](const CustomFont& f) { return f.name == name; });
+}
+
+Result<std::string> FontSet::import_font_file(const std::filesystem::path& path) {
+  auto bytes = read_font_file(path);
+  if (!bytes) return fail("Failed to read font: " + bytes.error());
+  auto font = Font::parse_owned(std::move(*bytes));
+  if (!font) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return fail((ext == ".ttc" ? "Invalid .ttc font: " : "Invalid TTF/OTF font: ") + font.error());
+  }
+  std::string name = path.has_filename() ? path.stem().string() : std::string();
+  if (name.empty() || !is_valid_utf8(name)) name = "CustomFont";
+  remove_font_by_name(custom_fonts, name);
+  custom_fonts.push_back({name, std::move(*font)});
+  return name;
+}
+
+const Font& FontSet::font_for(std::optional<std::string_view> font_name, std::string_view text) const {
+  if (font_name)
+    for (const auto& custom : custom_fonts)
+      if (custom.name == *font_name) return *custom.font;
+  if (!cjk_fallbacks.empty()) {
+    bool wide = false, latin = false;
+    for (size_t i = 0; i < text.size() && !latin;) {
+      char32_t ch = next_utf8_char(text, i);
+      if (ch >= 0x2E80) wide = true;
+      else if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) latin = true;
+    }
+    if (wide && !latin) return *cjk_fallbacks.front();
+  }
+  if (font_name && font_name->find("Bangers") != std::string_view::npos) return *bangers;
+  if (font_name && font_name->find("Bebas") != std::string_view::npos) return *bebas_neue;
+  return *default_font;
+}
+
+}  // namespace vx

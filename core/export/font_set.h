@@ -1,0 +1,142 @@
+// core/export/font_set.h: the lettering fonts (three built in, CJK system fallbacks, imported
+// custom fonts) and the choice of a font for an element.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/result.h"
+
+struct FT_FaceRec_;  // FreeType's face record
+
+namespace vx {
+
+// ---- Fonts ----
+
+// One glyph outline in font units, y up, as a list of path commands.
+struct GlyphOutline {
+  enum class Verb : uint8_t { Move, Line, Quad, Cubic, Close };
+  struct Command {
+    Verb verb;
+    float x[3], y[3];  // end point last: Move/Line use [0], Quad [0..1], Cubic [0..2]
+  };
+  std::vector<Command> commands;
+  float x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // control box, font units
+};
+
+// A parsed TrueType or OpenType face (always face 0 of a collection); immutable and shared.
+//
+// Threads: a Font may be read from any number of threads at once. The bytes and metrics are
+// immutable; glyph look-ups go through a FreeType face that each thread opens lazily over the
+// shared bytes for itself (FreeType faces must not be used by two threads at once), so the
+// UI thread and an export worker never touch the same face.
+class Font : public std::enable_shared_from_this<Font> {
+ public:
+  // Borrows bytes that live as long as the program (the built-in fonts).
+  static Result<std::shared_ptr<const Font>> parse_static(std::span<const unsigned char> bytes);
+  // Takes the whole file's bytes.
+  static Result<std::shared_ptr<const Font>> parse_owned(std::vector<unsigned char> bytes);
+
+  int ascent() const { return ascent_; }    // font units, up from the baseline
+  int descent() const { return descent_; }  // font units, negative below the baseline
+  float height() const { return height_; }  // ascent - descent, kept positive
+  std::string_view family() const { return family_; }
+
+  uint32_t glyph_index(char32_t ch) const;  // 0 when the font lacks the character
+  float advance(uint32_t glyph) const;      // font units; 0 for an unreadable glyph
+  // Fills `out` with the glyph's outline; false for a glyph without one (a space).
+  bool outline(uint32_t glyph, GlyphOutline& out) const;
+
+  std::span<const unsigned char> bytes() const { return {data_, size_}; }
+
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  ~Font() = default;
+
+ private:
+  struct Private {};
+
+ public:
+  Font(Private, std::shared_ptr<const std::vector<unsigned char>> owned,
+       std::span<const unsigned char> bytes);
+
+ private:
+  static Result<std::shared_ptr<const Font>> parse(std::shared_ptr<const std::vector<unsigned char>> owned,
+                                                   std::span<const unsigned char> bytes);
+  FT_FaceRec_* face() const;  // this thread's face, opened on first use; null if it fails
+
+  std::shared_ptr<const std::vector<unsigned char>> owned_;  // empty for built-in data
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  int ascent_ = 0, descent_ = 0;
+  float height_ = 1;
+  std::string family_;
+};
+
+using FontRef = std::shared_ptr<const Font>;
+
+struct CustomFont {
+  std::string name;  // the file stem; unique within the list
+  FontRef font;
+};
+
+// ---- CJK fallback groups ----
+
+// Tried in this order; each adds at most one font: the first candidate file whose face 0
+// parses. Candidates come from fontconfig's fonts for the group's language.
+struct CjkFontGroup {
+  std::string_view name;      // "Chinese", "Japanese", "Korean"
+  std::string_view language;  // fontconfig language tag
+};
+inline constexpr CjkFontGroup CJK_FONT_GROUPS[] = {
+    {"Chinese", "zh-cn"}, {"Japanese", "ja"}, {"Korean", "ko"}};
+
+// Candidate files per group of CJK_FONT_GROUPS, in group order, best match first
+// (sans-serif, bold preferred, only fonts that cover the language).
+std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates();
+
+// ---- The font set ----
+
+// Cheap to copy: a copy shares the parsed fonts and never their data. Changed only by imports
+// on the UI thread; an export worker keeps its own copy.
+struct FontSet {
+  FontRef default_font;                // RedHatText: every name that matches nothing else
+  FontRef bangers;                     // Bangers
+  FontRef bebas_neue;                  // BebasNeue
+  std::vector<FontRef> cjk_fallbacks;  // zero to three, one per group at most, group order
+  std::vector<CustomFont> custom_fonts;  // import order
+
+  // Never fails for want of system fonts. A built-in font that does not parse ends the
+  // program ("embedded RedHatText font: ...").
+  static FontSet load();
+  // Same, with the candidate files of each CJK group given (tests; one list per group).
+  static FontSet load(const std::vector<std::vector<std::filesystem::path>>& cjk_candidates);
+
+  // Adds the font, or replaces the entry of the same name; returns its name. Errors:
+  // "Failed to read font: {}", "Invalid .ttc font: {}", "Invalid TTF/OTF font: {}".
+  Result<std::string> import_font_file(const std::filesystem::path& path);
+
+  // The font that letters a text with an element's font name (absent without letter
+  // options). Allocates nothing.
+  const Font& font_for(std::optional<std::string_view> font_name, std::string_view text) const;
+};
+
+// Removes every entry named exactly `name`, keeping the others in order.
+void remove_font_by_name(std::vector<CustomFont>& fonts, std::string_view name);
+
+// ---- Text as characters (UTF-8) ----
+
+// The character at `pos`, moving `pos` past it; a malformed byte reads as U+FFFD.
+char32_t next_utf8_char(std::string_view text, size_t& pos);
+void append_utf8(std::string& out, char32_t ch);
+bool is_valid_utf8(std::string_view text);
+
+// Reads a whole font file (bounded size); error text from the file system.
+Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path);
+
+}  // namespace vx
