@@ -8,6 +8,8 @@
 #include "core/export/export_formats.h"
 #include "core/export/raster_exports.h"
 #include "core/export/text_exports.h"
+#include "core/model/timestamp.h"
+#include "core/model/unicode_text.h"
 
 namespace vx {
 
@@ -61,14 +63,36 @@ std::string epub_package_document(const ComicProject& project, std::string_view 
       "    <dc:title>{}</dc:title>\n"
       "    <dc:language>en</dc:language>\n"
       "    <meta property=\"rendition:layout\">pre-paginated</meta>\n"
+      "    <meta property=\"dcterms:modified\">{}</meta>\n"
       "  </metadata>\n"
       "  <manifest>\n"
-      "{}  </manifest>\n"
+      "{}"
+      "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+      "  </manifest>\n"
       "  <spine{}>\n"
       "{}  </spine>\n"
       "</package>",
-      project.id.to_string(), xml_escape(project.title), manifest,
+      project.id.to_string(), xml_escape(project.title), format_rfc3339({project.updated_at.seconds, 0}), manifest,
       project.rtl_manga ? " page-progression-direction=\"rtl\"" : "", spine);
+}
+
+std::string epub_nav_line(const ComicPage& page, uint64_t n) {
+  // A link needs text; a page without a name is called by its number.
+  std::string label = trim_unicode(page.name).empty() ? fmt::format("Page {}", n) : xml_escape(page.name);
+  return fmt::format("<li><a href=\"{}\">{}</a></li>\n", page_document_name(n), label);
+}
+
+std::string epub_nav_document(const ComicProject& project, std::string_view nav_lines) {
+  return fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE html>\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">\n"
+      "<head><title>{}</title></head>\n"
+      "<body><nav epub:type=\"toc\"><ol>\n"
+      "{}"
+      "</ol></nav></body>\n"
+      "</html>",
+      xml_escape(project.title), nav_lines);
 }
 
 // ---- The branches ----
@@ -102,7 +126,7 @@ ExportFiles export_epub(const ExportJob& job) {
   if (auto ok = zip->add("mimetype", EPUB_MIMETYPE, ZipMethod::Stored); !ok) return fail(ok.error());
   if (auto ok = zip->add("META-INF/container.xml", EPUB_CONTAINER_XML, ZipMethod::Deflated); !ok)
     return fail(ok.error());
-  std::string manifest, spine;
+  std::string manifest, spine, nav;
   for (size_t i = 0; i < job.pages.size(); ++i) {
     uint64_t n = i + 1;
     auto jpeg = page_jpeg(job, i);
@@ -114,7 +138,10 @@ ExportFiles export_epub(const ExportJob& job) {
       return fail(ok.error());
     manifest += epub_manifest_lines(n);
     spine += epub_spine_line(n);
+    nav += epub_nav_line(*job.pages[i], n);
   }
+  if (auto ok = zip->add("OEBPS/nav.xhtml", epub_nav_document(job.project, nav), ZipMethod::Deflated); !ok)
+    return fail(ok.error());
   if (auto ok = zip->add("OEBPS/content.opf", epub_package_document(job.project, manifest, spine), ZipMethod::Deflated);
       !ok)
     return fail(ok.error());

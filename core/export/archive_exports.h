@@ -23,7 +23,13 @@ std::string epub_page_document(const ComicPage& page, uint64_t n);
 // The two manifest lines and the spine line of page n.
 std::string epub_manifest_lines(uint64_t n);
 std::string epub_spine_line(uint64_t n);
-// The package document around the collected lines; right to left for manga books.
+// The package document around the collected lines; right to left for manga books. Besides the
+// pages it names the navigation document and the book's last change (updatedAt), which EPUB 3
+// readers and checkers require.
 std::string epub_package_document(const ComicProject& project, std::string_view manifest, std::string_view spine);
+
+// "OEBPS/nav.xhtml": a table of contents with one link per page, collected like the spine.
+std::string epub_nav_line(const ComicPage& page, uint64_t n);
+std::string epub_nav_document(const ComicProject& project, std::string_view nav_lines);
 
 }  // namespace vx

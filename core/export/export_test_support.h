@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,20 @@ inline std::string pixel_at(const std::filesystem::path& file, int x, int y) {
   for (const char* c : {".r", ".g", ".b", ".a"})
     format += std::string(format.empty() ? "" : ",") + "%[fx:int(255*" + at + c + "+0.5)]";
   return run_command("identify -format '" + format + "' " + shell_quoted(file)).output;
+}
+
+// "name method date-time" of each entry, in archive order, as zipinfo lists them
+// ("page-001.jpg stor 19800101.000000").
+inline std::vector<std::string> zip_listing(const std::filesystem::path& zip) {
+  std::vector<std::string> out;
+  std::istringstream in(run_command("zipinfo -T " + shell_quoted(zip)).output);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    // permissions, version, system, size, type, method, date-time, name
+    if (w.size() == 8 && w[0].size() == 10) out.push_back(w[7] + " " + w[5] + " " + w[6]);
+  }
+  return out;
 }
 
 // Whether a pixel_at text is within `tolerance` of the colour on every channel (readers that
