@@ -227,7 +227,7 @@ void tail_path(cairo_t* cr, const BalloonSpec& spec, Box box, Pt tip, cairo_path
   Pt c{box.cx(), box.cy()};
   double dx = tip.x - c.x, dy = tip.y - c.y, len = std::hypot(dx, dy);
   double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
-  double base = std::clamp(std::min(box.w, box.h) * 0.15, 12.0, 44.0);
+  double base = std::clamp(std::min(box.w, box.h) * 0.26, 16.0, 70.0);
   // Bend the tail a little towards the picture's vertical middle, like a hand-drawn tail.
   double side = (tip.x < c.x) == (tip.y > c.y) ? 1 : -1;
   switch (spec.tail) {
@@ -251,7 +251,7 @@ void tail_path(cairo_t* cr, const BalloonSpec& spec, Box box, Pt tip, cairo_path
       const double off[] = {0, 0.5, -0.6, 0.35, -0.35, 0};
       std::vector<Pt> left, right;
       for (int i = 0; i < 6; ++i) {
-        double w = base * (1 - t[i]) * 0.9 + (i == 5 ? 0 : 2);
+        double w = i == 5 ? 0 : base * (1 - t[i] * 0.8) * 0.75 + 3;
         double o = off[i] * base * 1.2;
         Pt p{c.x + dx * t[i] + nx * o, c.y + dy * t[i] + ny * o};
         left.push_back({p.x + nx * w, p.y + ny * w});

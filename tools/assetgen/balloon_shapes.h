@@ -4,10 +4,6 @@
 
 namespace vxgen {
 
-struct Pt {
-  double x, y;
-};
-
 struct Box {
   double x, y, w, h;
   double cx() const { return x + w / 2; }
