@@ -190,18 +190,18 @@ void panel_rooftop(cairo_t* cr, const Panel& p) {
   cairo_fill(cr);
 
   // Crates and a toolbox beside the machine.
-  cairo_rectangle(cr, 520, 470, 74, 62);
+  cairo_rectangle(cr, 612, 470, 74, 62);
   fill_ink(cr, hex(0xC98F56), LINE, 3);
-  cairo_move_to(cr, 520, 470);
-  cairo_line_to(cr, 594, 532);
-  cairo_move_to(cr, 594, 470);
-  cairo_line_to(cr, 520, 532);
+  cairo_move_to(cr, 612, 470);
+  cairo_line_to(cr, 686, 532);
+  cairo_move_to(cr, 686, 470);
+  cairo_line_to(cr, 612, 532);
   set(cr, hex(0x8E5E33));
   cairo_set_line_width(cr, 4);
   cairo_stroke(cr);
-  cairo_rectangle(cr, 604, 508, 70, 36);
+  cairo_rectangle(cr, 846, 512, 70, 36);
   fill_ink(cr, hex(0xD2412F), LINE, 3);
-  cairo_rectangle(cr, 626, 498, 26, 10);
+  cairo_rectangle(cr, 868, 502, 26, 10);
   fill_ink(cr, hex(0x3A3A40), LINE, 2.5);
   cairo_new_path(cr);
   ellipse(cr, 955, 545, 26, 12);
@@ -213,7 +213,7 @@ void panel_rooftop(cairo_t* cr, const Panel& p) {
     fill_ink(cr, hex(i % 2 ? 0x4E9A5B : 0x6DB36F), LINE, 2);
   }
 
-  flyer(cr, 300, 440, 0.86, -0.03, {});
+  flyer(cr, 246, 446, 0.8, -0.03, {});
   mira_standing(cr, 790, 556, 190, true);
   caption_box(cr, 52, 54, 330, 46, "ROOFTOP WORKSHOP  \xE2\x80\x94  3 P.M.");
 }
