@@ -1,6 +1,7 @@
 // core/export/font_set.h: the lettering fonts (three built in, CJK system fallbacks, imported
 // custom fonts) and the choice of a font for an element.
 #pragma once
+#include "core/model/unicode_text.h"  // is_valid_utf8
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -103,7 +104,8 @@ std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates();
 // ---- The font set ----
 
 // Cheap to copy: a copy shares the parsed fonts and never their data. Changed only by imports
-// on the UI thread; an export worker keeps its own copy.
+// on the UI thread; an export worker keeps its own copy. Made by load(): a default-constructed
+// set holds no fonts and must not be asked for one.
 struct FontSet {
   FontRef default_font;                // RedHatText: every name that matches nothing else
   FontRef bangers;                     // Bangers
@@ -134,7 +136,6 @@ void remove_font_by_name(std::vector<CustomFont>& fonts, std::string_view name);
 // The character at `pos`, moving `pos` past it; a malformed byte reads as U+FFFD.
 char32_t next_utf8_char(std::string_view text, size_t& pos);
 void append_utf8(std::string& out, char32_t ch);
-bool is_valid_utf8(std::string_view text);
 
 // Reads a whole font file (bounded size); error text from the file system.
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path);

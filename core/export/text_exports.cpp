@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "core/model/text_util.h"
+#include "core/model/unicode_text.h"
 
 namespace vx {
 
@@ -89,7 +89,7 @@ static std::string_view beat_label(BeatType t) {
 std::string script_text(std::string_view title, const std::vector<ScriptBeat>& script) {
   std::string s = fmt::format("# {}\n\n", title);
   for (const auto& b : script) {
-    std::string_view speaker = b.speaker ? trim_unicode_space(*b.speaker) : std::string_view();
+    std::string_view speaker = b.speaker ? trim_unicode(*b.speaker) : std::string_view();
     if (!speaker.empty()) s += fmt::format("[{}] {}: {}\n", beat_label(b.type), speaker, b.content);
     else s += fmt::format("[{}] {}\n", beat_label(b.type), b.content);
   }

@@ -1,6 +1,6 @@
 #include "core/model/color.h"
 
-#include "core/model/text_util.h"
+#include "core/model/unicode_text.h"
 
 namespace vx {
 
@@ -12,7 +12,7 @@ static int hex_digit(char c) {
 }
 
 Rgba8 parse_hex_color(std::string_view text) {
-  text = trim_unicode_space(text);
+  text = trim_unicode(text);
   while (!text.empty() && text.front() == '#') text.remove_prefix(1);
   if (text.size() != 6 && text.size() != 8) return {};
   uint8_t ch[4] = {0, 0, 0, 255};

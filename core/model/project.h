@@ -56,11 +56,11 @@ struct ComicProject {
   // Lookups by id take the first match in list order; an id matching nothing changes nothing.
 
   // Whether the title, a beat's content or speaker, or a page's name, element texts or layer
-  // names hold the trimmed query, compared in lower case. An empty query matches. (search.cpp)
+  // names hold the trimmed query, compared in lower case. An empty query matches. (book_search.cpp)
   bool matches_search(std::string_view query) const;
   // Appends a copy of `source`'s page `page_id` with fresh ids, and clones of the beats its
   // elements link to so the copied balloons stay linked inside this book. `source` may be
-  // this very book. Unknown page: nothing changes. (search.cpp)
+  // this very book. Unknown page: nothing changes. (page_transfer.cpp)
   void append_page_from(const ComicProject& source, const Uuid& page_id);
 
   // Copies the look of element `element_id` to every other unlocked element of its kind in

@@ -14,6 +14,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
+#include "core/model/builtin_pictures.h"
 #include "core/model/json.h"
 #include "core/model/unicode_text.h"
 
@@ -38,7 +39,9 @@ struct Fd {
   }
 };
 
-Result<std::string> read_whole_file(const fs::path& path) {
+}  // namespace
+
+Result<std::string> read_project_bytes(const fs::path& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return fail(errno_text(errno));
   struct stat st {};
@@ -69,17 +72,21 @@ Result<std::string> read_whole_file(const fs::path& path) {
   return bytes;
 }
 
-// Pictures dominate a book's size; knowing them lets the writer allocate once.
+namespace {
+
+// Pictures dominate a book's size; reserving for them and a generous share of the pretty
+// printed records saves copying the whole text as it grows.
 size_t estimated_json_size(const ComicProject& p) {
-  size_t n = 4096;
+  size_t n = 4096 + p.script.size() * 512;
   for (const auto& page : p.pages) {
-    n += 16384;
+    n += 8192 + page.panels.size() * 640 + page.elements.size() * 1536;
     if (page.reference_guide.image_b64) n += page.reference_guide.image_b64->size();
     for (const auto& img : page.placed_images) n += img.data_b64.size() + 512;
     for (const auto& layer : page.layers) {
+      n += 1024 + layer.patches.size() * 512;
       if (layer.drawing_png_b64) n += layer.drawing_png_b64->size();
-      for (const auto& s : layer.strokes) n += 256 + s.points.size() * 96;
-      for (const auto& s : layer.mask_strokes) n += 256 + s.points.size() * 96;
+      for (const auto* strokes : {&layer.strokes, &layer.mask_strokes})
+        for (const auto& s : *strokes) n += 512 + s.points.size() * 160;
     }
   }
   return n;
@@ -129,6 +136,9 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
   fs::path temp = folder / temp_name_for(target);
   Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
   if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
+  // A book kept private stays private when it is replaced.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
   // A failed save must not leave a partial copy taking up space beside the target.
   auto abandon = [&](ReplaceStep step, int err) {
     std::string reason = errno_text(err);
@@ -181,13 +191,18 @@ Status save_project(const ComicProject& project, const fs::path& path, const Fil
   return fail(fmt::format(fmt::runtime(templ), done.error().reason));
 }
 
-Result<ComicProject> load_project(const fs::path& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
-  auto project = parse_json<ComicProject>(*bytes);
-  if (!project) return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(path), project.error()));
+Result<ComicProject> parse_project(std::string_view bytes, const fs::path& shown_as) {
+  auto project = parse_json<ComicProject>(bytes);
+  if (!project)
+    return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(shown_as), project.error()));
   attach_builtin_backgrounds(*project);
   return project;
+}
+
+Result<ComicProject> load_project(const fs::path& path) {
+  auto bytes = read_project_bytes(path);
+  if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
+  return parse_project(*bytes, path);
 }
 
 bool is_project_file(const fs::path& path) {
@@ -245,26 +260,20 @@ std::optional<std::string> webp_half_as_png(std::string_view webp, bool right_ha
 
 namespace {
 
-std::string_view harbor_spread(size_t index) {
-  (void)index;
-  return {};  // the built-in harbor pictures are not embedded yet
+std::string_view as_text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-
-std::string_view sample_page_png() { return {}; }
 
 }  // namespace
 
 std::optional<std::string> harbor_background_png(uint64_t n) {
-  return webp_half_as_png(harbor_spread(n <= 1 ? 0 : 1), n % 2 == 1);
+  return webp_half_as_png(as_text(HARBOR_SPREADS[n <= 1 ? 0 : 1]), n % 2 == 1);
 }
 
 std::optional<SharedText> builtin_background(std::string_view name) {
   // Made at most once per process; copies of the SharedText share the bytes.
   if (name == "SampleComicPage") {
-    static const std::optional<SharedText> SAMPLE = [] {
-      std::string_view png = sample_page_png();
-      return png.empty() ? std::nullopt : std::optional<SharedText>(SharedText(std::string(png)));
-    }();
+    static const SharedText SAMPLE(std::string(as_text(SAMPLE_COMIC_PAGE_PNG)));
     return SAMPLE;
   }
   constexpr std::string_view PREFIX = "Harbor.";

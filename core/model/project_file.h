@@ -33,6 +33,11 @@ inline constexpr uint64_t MAX_PROJECT_FILE_BYTES = uint64_t{4} << 30;
 Status save_project(const ComicProject& project, const std::filesystem::path& path);
 // Reads and parses a book and attaches the built-in backgrounds its pages name.
 Result<ComicProject> load_project(const std::filesystem::path& path);
+// The two halves of load_project, for callers that need the bytes too (the bookshelf hashes
+// them): the whole file, bounded by MAX_PROJECT_FILE_BYTES (the error is the reason only),
+// and the book parsed from bytes with its backgrounds attached (errors name `shown_as`).
+Result<std::string> read_project_bytes(const std::filesystem::path& path);
+Result<ComicProject> parse_project(std::string_view bytes, const std::filesystem::path& shown_as);
 // An existing regular file (links followed) whose extension is "orrincomic" in any ASCII case.
 bool is_project_file(const std::filesystem::path& path);
 
@@ -61,7 +66,8 @@ struct ReplaceError {
 // Creates missing folders, writes `bytes` to "{name}.{random uuid}.tmp" in the target's
 // folder (every byte, short writes resumed), flushes it to disk, closes it, renames it over
 // the target and flushes the folder. On failure the temporary file is removed and the target
-// is untouched (unless only the last folder flush failed).
+// is untouched (unless only the last folder flush failed). An existing target keeps its
+// permission bits.
 std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem::path& target,
                                                           std::string_view bytes,
                                                           const FileSteps& steps = FileSteps::system());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
+#include "core/model/builtin_pictures.h"
 #include "core/model/json.h"
 #include "core/model/test_temp_folder.h"
 
@@ -61,6 +62,16 @@ TEST(ProjectFile, SaveLoadRoundTripIsByteStable) {
   EXPECT_EQ(read_file_bytes(path), first);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"nested"});
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+}
+
+TEST(ProjectFile, ReplacingKeepsThePermissions) {
+  TempFolder dir;
+  auto path = dir / "private.orrincomic";
+  write_file_bytes(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(save_project(make_book(), path));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ProjectFile, SavesBareFileNameInCurrentFolder) {
@@ -286,6 +297,52 @@ TEST(BuiltinBackgrounds, NamesThatSelectNothing) {
   for (const char* name : {"Harbor.", "Harbor.x", "Harbor.-1", "harbor.1", "SampleComicPage ", "samplecomicpage",
                            "Harbor.18446744073709551616", ""})
     EXPECT_FALSE(builtin_background(name)) << name;
+}
+
+// Width and height from a PNG's header.
+std::pair<uint32_t, uint32_t> png_size(std::string_view png) {
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(BuiltinBackgrounds, HarborNamesPickHalvesOfTheTwoSpreads) {
+  auto pic = [](const char* name) { return builtin_background(name)->str(); };
+  EXPECT_EQ(png_size(pic("Harbor.0")), std::make_pair(724u, 1086u));
+  EXPECT_EQ(pic("Harbor.1"), *harbor_background_png(1));
+  EXPECT_NE(pic("Harbor.0"), pic("Harbor.1"));
+  EXPECT_NE(pic("Harbor.1"), pic("Harbor.3"));
+  EXPECT_NE(pic("Harbor.2"), pic("Harbor.0"));
+  EXPECT_EQ(pic("Harbor.2"), pic("Harbor.4"));
+  EXPECT_EQ(pic("Harbor.15"), pic("Harbor.3"));
+  EXPECT_EQ(pic("Harbor.007"), pic("Harbor.7"));
+  EXPECT_TRUE(builtin_background("Harbor.18446744073709551615"));
+  EXPECT_EQ(builtin_background("SampleComicPage")->size(), SAMPLE_COMIC_PAGE_PNG.size());
+}
+
+// Loading many pages on one background must not copy the picture per page.
+TEST(BuiltinBackgrounds, LoadAttachesSharedPictures) {
+  TempFolder dir;
+  ComicProject book = make_book();
+  book.pages.clear();
+  for (const char* name : {"SampleComicPage", "Harbor.3", "SampleComicPage", "Harbor.15", "Harbor.", "Elsewhere"}) {
+    book.pages.push_back(ComicPage::create(1));
+    book.pages.back().background_asset_name = name;
+  }
+  ASSERT_TRUE(save_project(book, dir / "b.orrincomic"));
+  auto loaded = load_project(dir / "b.orrincomic");
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto& pages = loaded->pages;
+  ASSERT_TRUE(pages[0].background_image && pages[1].background_image);
+  EXPECT_EQ(pages[0].background_image->buffer.get(), pages[2].background_image->buffer.get());
+  EXPECT_EQ(pages[1].background_image->buffer.get(), pages[3].background_image->buffer.get());
+  EXPECT_FALSE(pages[4].background_image);
+  EXPECT_FALSE(pages[5].background_image);
+  EXPECT_EQ(pages[4].background_asset_name, "Harbor.");  // the name is kept either way
+  EXPECT_EQ(without_backgrounds(*loaded), book);
 }
 
 }  // namespace
