@@ -27,6 +27,7 @@ function(vx_core_embeds target)
   endforeach()
   if(TARGET vx_assets)
     add_dependencies(${target} vx_assets)
+    target_include_directories(${target} PRIVATE ${VX_ASSETS_DIR})  # generated_assets.h
     foreach(asset ${VX_GENERATED_ASSETS})
       string(REPLACE ":" ";" parts "${asset}")
       list(GET parts 0 name)
