@@ -1,0 +1,82 @@
+// core/drawing/brush.h: the brush engine. Turns one stored stroke into pixels: a trail of round
+// dabs along its points, sized by size, pressure, taper and (fountain) direction, gathered into
+// one path and filled once, so a stroke has one even opacity however densely its dabs overlap.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <cairo.h>
+
+#include "core/drawing/page_pixmap.h"
+#include "core/model/color.h"
+#include "core/model/stroke.h"
+
+namespace vx {
+
+// ---- Jitter ----
+
+// The pencil and crayon scatter of one stroke: a linear congruential generator, so the same
+// stroke drawn with the same seed always scatters the same way. One state serves all dabs of one
+// stroke, in the order they are made.
+struct DabJitter {
+  uint64_t state = 0;
+
+  static DabJitter seeded(uint64_t seed);  // state = seed ^ 0x9E3779B9
+  float next();                            // one step; (state mod 65536) / 65536, in [0, 1)
+  void skip(uint64_t steps);               // as `steps` calls of next(), in O(log steps)
+};
+
+// ---- Dab paths ----
+
+struct DabCircle {
+  float cx = 0, cy = 0, r = 0;  // pixels
+  bool operator==(const DabCircle&) const = default;
+};
+
+// The raster a path will be filled into; circles that cannot touch it are left out.
+struct DabWindow {
+  uint32_t width = 0, height = 0;  // pixels
+};
+
+// The circles of one stroke, all with the same orientation, so that filling them together with
+// the non-zero rule covers their union exactly once.
+struct DabPath {
+  std::vector<DabCircle> circles;
+  std::optional<DabWindow> window;  // none: keep every drawable circle
+
+  // Leaves out a circle whose box is not finite or not ordered, or lies off the window.
+  void add_circle(float cx, float cy, float r);
+};
+
+// Adds the circles of one dab centred at (x, y) with the given radius (page units), scaled to
+// pixels and never under 0.35 pixel; advances the jitter as the tip requires.
+void stamp_brush_dab(DabPath& path, float x, float y, float radius, BrushTip tip, float scale,
+                     DabJitter& jitter);
+
+// Every dab of the stroke in drawing order; dabs off the window are skipped cheaply but still
+// advance the jitter, so the circles kept are exactly those an unbounded path would hold there.
+DabPath stroke_dab_path(const VectorStroke& stroke, float scale, uint64_t seed,
+                        std::optional<DabWindow> window);
+
+// ---- Painting ----
+
+// Share of the colour's alpha each tip lays down; the eraser ignores it.
+float tip_opacity_factor(BrushTip tip);
+
+struct StrokePaint {
+  Rgba8 color;               // straight
+  cairo_operator_t op;       // over, multiply (marker) or clear (eraser)
+};
+
+// The stroke's colour and blend: alpha = colour alpha x clamp(opacity x tip factor, 0.02, 1).
+StrokePaint stroke_paint(const VectorStroke& stroke);
+
+// One anti-aliased non-zero fill of all circles; an empty path draws nothing.
+void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint);
+
+// Draws the stroke onto the target at `scale` pixels per page unit. Callers pass the stroke's
+// position in its list plus 17 as seed (plus 99 for mask strokes). Cannot fail.
+void draw_stroke(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed);
+
+}  // namespace vx
