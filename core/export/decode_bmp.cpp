@@ -1,4 +1,4 @@
-// core/export/decode_bmp.cpp: uncompressed and bit-field BMP through stb_image.
+// core/export/decode_bmp.cpp: uncompressed and bit-field BMP (1 to 32 bits) through stb_image.
 //
 // stb reads past the end of a short file as zeros and allocates from the header, so the
 // header is checked here first: size limits, and the rows it declares must be in the file.
@@ -72,14 +72,18 @@ Result<DecodedImage> decode_bmp(std::span<const uint8_t> bytes) {
   if (!header) return fail(header.error());
   if (auto size = check_picture_size("BMP", header->width, header->height); !size)
     return fail(size.error());
-  // Uncompressed rows are padded to four bytes; the last row's padding may be missing.
-  const bool packed = header->compression == 0 || header->compression == 3;
-  if (packed && header->bits >= 1 && header->bits <= 32) {
-    const uint64_t row_bits = header->width * header->bits;
-    const uint64_t stride = (row_bits + 31) / 32 * 4;
-    const uint64_t needed = header->data_offset + stride * (header->height - 1) + (row_bits + 7) / 8;
-    if (needed > bytes.size()) return fail("BMP: picture data is shorter than its size needs");
-  }
+  // Only what stb decodes: plain or bit-field rows. stb reads the compression as a signed
+  // int and would take a value of 2^31 or more for plain rows.
+  if (header->compression != 0 && header->compression != 3)
+    return fail(fmt::format("BMP: compression {} is not supported", header->compression));
+  const uint32_t bits = header->bits;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return fail(fmt::format("BMP: {} bits per pixel is not supported", bits));
+  // Rows are padded to four bytes; the last row's padding may be missing.
+  const uint64_t row_bits = header->width * bits;
+  const uint64_t stride = (row_bits + 31) / 32 * 4;
+  const uint64_t needed = header->data_offset + stride * (header->height - 1) + (row_bits + 7) / 8;
+  if (needed > bytes.size()) return fail("BMP: picture data is shorter than its size needs");
 
   if (bytes.size() > INT32_MAX) return fail("BMP: file is too large");
   // stb keeps its failure text per thread.

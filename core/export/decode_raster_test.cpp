@@ -281,7 +281,11 @@ TEST(DecodeRaster, HostileAndBrokenFilesGiveErrors) {
       {"bmp height int-min", make_bmp(2, INT32_MIN, 24, Bytes(100)),
        "BMP: picture size 2 x -2147483648 is not valid"},
       {"bmp huge", make_bmp(70000, 1, 24, Bytes(100)), "BMP: picture size 70000 x 1 is too large"},
-      {"bmp rle", make_bmp(2, 2, 8, Bytes(8), {0, 0, 0, 0}, 1), "BMP: *"},
+      {"bmp rle", make_bmp(2, 2, 8, Bytes(8), {0, 0, 0, 0}, 1), "BMP: compression 1 is not supported"},
+      // Negative as a signed int: must not pass for plain rows and be read from nowhere.
+      {"bmp compression 2^31", make_bmp(12544, 9473, 24, Bytes(8), {}, 0x80008000),
+       "BMP: compression 2147516416 is not supported"},
+      {"bmp 64 bits", make_bmp(2, 2, 64, Bytes(32)), "BMP: 64 bits per pixel is not supported"},
       {"bmp header cut", {'B', 'M', 0, 0}, "BMP: header is truncated"},
   };
   for (const auto& c : cases) {
