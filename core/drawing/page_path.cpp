@@ -1,5 +1,6 @@
 #include "core/drawing/page_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -70,8 +71,26 @@ bool Affine::is_drawable() const {
          std::isfinite(x0) && std::isfinite(y0) && std::isfinite(det) && det != 0;
 }
 
+namespace {
+
+// |xx x + xy y + x0| <= MAX_DEVICE_COORD for |x|, |y| <= the limit, and likewise for y.
+double user_limit(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double lx = (MAX_DEVICE_COORD - std::abs(m.x0)) / (std::abs(m.xx) + std::abs(m.xy));
+  double ly = (MAX_DEVICE_COORD - std::abs(m.y0)) / (std::abs(m.yx) + std::abs(m.yy));
+  double l = std::min(lx, ly);
+  return std::isfinite(l) && l > 0 ? l : 0;
+}
+
+}  // namespace
+
 void add_path_to_cairo(cairo_t* cr, const PagePath& path) {
-  const float* c = path.coords.data();
+  const double limit = user_limit(cr);
+  std::vector<double> clamped(path.coords.size());
+  for (size_t i = 0; i < clamped.size(); ++i)
+    clamped[i] = std::clamp(double(path.coords[i]), -limit, limit);
+  const double* c = clamped.data();
   double px = 0, py = 0;  // current point, for the quadratic's cubic form
   double sx = 0, sy = 0;  // start of the sub-path, where close returns
   for (PagePath::Verb v : path.verbs) {

@@ -42,7 +42,11 @@ struct Affine {
   bool is_drawable() const;  // finite and invertible
 };
 
-// Replays the path into cr's current user space (quadratics become exact cubics).
+// Replays the path into cr's current user space (quadratics become exact cubics). Cairo keeps
+// device coordinates in 24.8 fixed point and wraps beyond about 8 million pixels, so every
+// coordinate is first clamped to the user-space box whose image under cr's matrix stays within
+// MAX_DEVICE_COORD: only geometry millions of pixels off the raster is moved.
+constexpr double MAX_DEVICE_COORD = 1 << 22;
 void add_path_to_cairo(cairo_t* cr, const PagePath& path);
 
 // ---- Coverage mask ----
