@@ -130,6 +130,7 @@ Result<FontRef> Font::parse(std::shared_ptr<const std::vector<unsigned char>> ow
   font->height_ = static_cast<float>(height > 0 ? height : f->units_per_EM);
   if (f->family_name) font->family_ = f->family_name;
   // The parsing thread keeps the face it just opened instead of opening another later.
+  t_faces.prune();
   t_faces.entries.push_back({font, f});
   return FontRef(std::move(font));
 }

@@ -103,7 +103,8 @@ std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates();
 // ---- The font set ----
 
 // Cheap to copy: a copy shares the parsed fonts and never their data. Changed only by imports
-// on the UI thread; an export worker keeps its own copy.
+// on the UI thread; an export worker keeps its own copy. Made by load(): a default-constructed
+// set holds no fonts and must not be asked for one.
 struct FontSet {
   FontRef default_font;                // RedHatText: every name that matches nothing else
   FontRef bangers;                     // Bangers

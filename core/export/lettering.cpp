@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawing/page_pixmap.h"
+
 namespace vx {
 namespace {
 
@@ -240,6 +242,13 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
       pen += advance_at(c, g);
     }
   }
+}
+
+void draw_lettering(PagePixmap& pixmap, const ComicElement& element, const FontSet& fonts,
+                    float scale, Rgba8 color, float offset_x, float offset_y) {
+  if (pixmap.data.size() != size_t{pixmap.width} * pixmap.height * 4) return;
+  GlyphTarget target{pixmap.data.data(), pixmap.width, pixmap.height, color};
+  draw_lettering(target, element, fonts, scale, offset_x, offset_y);
 }
 
 bool text_overflows(const ComicElement& element, const FontSet& fonts) {

@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/drawing/page_pixmap.h"
 #include "core/export/font_set.h"
 #include "core/model/color.h"
 #include "core/model/element.h"
 
 namespace vx {
-
-struct PagePixmap;
 
 // ---- Lettering ----
 

@@ -1,10 +1,9 @@
 #include "core/export/lettering.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -40,24 +39,16 @@ Box ink_box(const Raster& r, int x0 = 0, int x1 = INT32_MAX) {
   return b;
 }
 
-// Set VX_SAVE_PNGS to a folder to look at what the tests draw.
+// Set VX_SAVE_PNGS to a folder to look at what the tests draw (over white, to show in any viewer).
 void save_png(const Raster& r, const char* name) {
   const char* dir = std::getenv("VX_SAVE_PNGS");
   if (!dir) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (uint32_t y = 0; y < r.height; ++y)
-    for (uint32_t x = 0; x < r.width; ++x) {
-      const uint8_t* p = r.at(x, y);
-      // Over white, so the lettering shows in any viewer.
-      uint32_t a = p[3], inv = 255 - a;
-      uint32_t rr = p[0] + inv, gg = p[1] + inv, bb = p[2] + inv;
-      reinterpret_cast<uint32_t*>(data + y * stride)[x] = 0xFF000000u | rr << 16 | gg << 8 | bb;
-    }
-  cairo_surface_mark_dirty(s);
-  cairo_surface_write_to_png(s, (std::string(dir) + "/" + name + ".png").c_str());
-  cairo_surface_destroy(s);
+  auto pm = PagePixmap::create(r.width, r.height);
+  for (size_t i = 0; i < r.px.size(); i += 4)
+    for (int c = 0; c < 4; ++c) pm->data[i + c] = static_cast<uint8_t>(c == 3 ? 255 : r.px[i + c] + 255 - r.px[i + 3]);
+  auto png = encode_png(*pm);
+  std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), png->size());
 }
 
 const FontSet& latin_fonts() {
@@ -226,6 +217,13 @@ TEST(Lettering, ColourBlendsPremultiplied) {
 
   // Alpha 0 changes nothing.
   EXPECT_TRUE(letter(e, 100, 120, latin_fonts(), 1, {200, 40, 10, 0}) == Raster(100, 120));
+}
+
+TEST(Lettering, DrawsIntoPagePixmap) {
+  auto e = element("Ab", {{0, 0}, {60, 40}});
+  auto pm = PagePixmap::create(60, 40);
+  draw_lettering(*pm, e, latin_fonts(), 1, INK, 0, 0);
+  EXPECT_EQ(pm->data, letter(e, 60, 40).px);
 }
 
 TEST(Lettering, NothingToDrawForBlankText) {
