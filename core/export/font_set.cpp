@@ -335,14 +335,6 @@ void append_utf8(std::string& out, char32_t ch) {
   }
 }
 
-bool is_valid_utf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    size_t at = i;
-    if (next_utf8_char(text, i) == 0xFFFD && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 // ---- FontSet ----
 
 namespace {

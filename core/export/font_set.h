@@ -1,6 +1,7 @@
 // core/export/font_set.h: the lettering fonts (three built in, CJK system fallbacks, imported
 // custom fonts) and the choice of a font for an element.
 #pragma once
+#include "core/model/unicode_text.h"  // is_valid_utf8
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -135,7 +136,6 @@ void remove_font_by_name(std::vector<CustomFont>& fonts, std::string_view name);
 // The character at `pos`, moving `pos` past it; a malformed byte reads as U+FFFD.
 char32_t next_utf8_char(std::string_view text, size_t& pos);
 void append_utf8(std::string& out, char32_t ch);
-bool is_valid_utf8(std::string_view text);
 
 // Reads a whole font file (bounded size); error text from the file system.
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path);

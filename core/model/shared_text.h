@@ -25,6 +25,7 @@ struct SharedText {
   size_t size() const { return str().size(); }
   bool operator==(const SharedText& o) const { return buffer == o.buffer || str() == o.str(); }
   bool operator==(std::string_view o) const { return str() == o; }
+  bool operator==(const char* o) const { return str() == o; }
 };
 
 }  // namespace vx

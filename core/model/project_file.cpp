@@ -1,0 +1,304 @@
+#include "core/model/project_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <png.h>
+#include <webp/decode.h>
+
+#include "core/model/builtin_pictures.h"
+#include "core/model/json.h"
+#include "core/model/unicode_text.h"
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errno_text(int err) { return std::system_category().message(err); }
+
+// Closes on every path out; close errors after a successful fsync carry no news about data.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+}  // namespace
+
+Result<std::string> read_project_bytes(const fs::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return fail(errno_text(errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return fail(errno_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(errno_text(EISDIR));
+  auto too_big = [] { return fail(fmt::format("the file is larger than {} bytes", MAX_PROJECT_FILE_BYTES)); };
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > MAX_PROJECT_FILE_BYTES) return too_big();
+  std::string bytes;
+  // A regular file is read into a buffer of its size; anything else grows in steps, bounded.
+  size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+  bytes.resize(capacity);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() > MAX_PROJECT_FILE_BYTES) return too_big();
+      bytes.resize(bytes.size() * 2);
+    }
+    ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > MAX_PROJECT_FILE_BYTES) return too_big();
+  bytes.resize(used);
+  return bytes;
+}
+
+namespace {
+
+// Pictures dominate a book's size; reserving for them and a generous share of the pretty
+// printed records saves copying the whole text as it grows.
+size_t estimated_json_size(const ComicProject& p) {
+  size_t n = 4096 + p.script.size() * 512;
+  for (const auto& page : p.pages) {
+    n += 8192 + page.panels.size() * 640 + page.elements.size() * 1536;
+    if (page.reference_guide.image_b64) n += page.reference_guide.image_b64->size();
+    for (const auto& img : page.placed_images) n += img.data_b64.size() + 512;
+    for (const auto& layer : page.layers) {
+      n += 1024 + layer.patches.size() * 512;
+      if (layer.drawing_png_b64) n += layer.drawing_png_b64->size();
+      for (const auto* strokes : {&layer.strokes, &layer.mask_strokes})
+        for (const auto& s : *strokes) n += 512 + s.points.size() * 160;
+    }
+  }
+  return n;
+}
+
+std::string temp_name_for(const fs::path& target) {
+  std::string name = target.filename().string();
+  if (name.empty() || !is_valid_utf8(name)) name = "book";
+  return fmt::format("{}.{}.tmp", name, Uuid::create().to_string());
+}
+
+// Some file systems cannot flush a folder; that is no reason to fail a save.
+bool sync_folder(const fs::path& folder, const FileSteps& steps, std::string& reason) {
+  Fd d{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd < 0) {
+    reason = errno_text(errno);
+    return false;
+  }
+  if (steps.fsync(d.fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    reason = errno_text(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string display_path(const fs::path& path) { return utf8_lossy(path.native()); }
+
+FileSteps FileSteps::system() {
+  return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+          [](int fd) { return ::fsync(fd); },
+          [](const char* from, const char* to) { return ::rename(from, to); }};
+}
+
+std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target, std::string_view bytes,
+                                                          const FileSteps& steps) {
+  auto error = [](ReplaceStep step, std::string reason) {
+    return std::unexpected(ReplaceError{step, std::move(reason)});
+  };
+  fs::path folder = target.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return error(ReplaceStep::CreateFolder, ec.message());
+  }
+  fs::path temp = folder / temp_name_for(target);
+  Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
+  // A book kept private stays private when it is replaced.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
+  // A failed save must not leave a partial copy taking up space beside the target.
+  auto abandon = [&](ReplaceStep step, int err) {
+    std::string reason = errno_text(err);
+    if (f.fd >= 0) ::close(f.release());
+    ::unlink(temp.c_str());
+    return error(step, std::move(reason));
+  };
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = steps.write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon(ReplaceStep::Write, errno);
+    }
+    if (n == 0) return abandon(ReplaceStep::Write, EIO);  // no progress and no error: never spin
+    done += static_cast<size_t>(n);
+  }
+  if (steps.fsync(f.fd) != 0) return abandon(ReplaceStep::Sync, errno);
+  if (::close(f.release()) != 0) return abandon(ReplaceStep::Finalize, errno);
+  if (steps.rename(temp.c_str(), target.c_str()) != 0) return abandon(ReplaceStep::Finalize, errno);
+  // The rename is durable only once the folder entry is on disk.
+  std::string reason;
+  if (!sync_folder(folder, steps, reason)) return error(ReplaceStep::Finalize, std::move(reason));
+  return {};
+}
+
+Status save_project(const ComicProject& project, const fs::path& path) {
+  return save_project(project, path, FileSteps::system());
+}
+
+Status save_project(const ComicProject& project, const fs::path& path, const FileSteps& steps) {
+  // Folders first, so that a book that cannot be written still reports the folder it needed.
+  fs::path folder = path.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
+  }
+  auto json = to_json(project, estimated_json_size(project));
+  if (!json) return fail(fmt::format("Failed to serialize .orrincomic project: {}", json.error()));
+  auto done = replace_file_atomically(path, *json, steps);
+  if (done) return {};
+  const char* templ = "";
+  switch (done.error().step) {
+    case ReplaceStep::CreateFolder: templ = "Could not create folder: {}"; break;
+    case ReplaceStep::CreateTemp: templ = "Could not create temp file: {}"; break;
+    case ReplaceStep::Write: templ = "Could not write project bytes: {}"; break;
+    case ReplaceStep::Sync: templ = "Failed to sync project file: {}"; break;
+    case ReplaceStep::Finalize: templ = "Failed to finalize .orrincomic save: {}"; break;
+  }
+  return fail(fmt::format(fmt::runtime(templ), done.error().reason));
+}
+
+Result<ComicProject> parse_project(std::string_view bytes, const fs::path& shown_as) {
+  auto project = parse_json<ComicProject>(bytes);
+  if (!project)
+    return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(shown_as), project.error()));
+  attach_builtin_backgrounds(*project);
+  return project;
+}
+
+Result<ComicProject> load_project(const fs::path& path) {
+  auto bytes = read_project_bytes(path);
+  if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
+  return parse_project(*bytes, path);
+}
+
+bool is_project_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  // A name whose only dot leads it (".orrincomic") has no extension.
+  std::string name = path.filename().string();
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string_view ext = std::string_view(name).substr(dot + 1);
+  if (ext.size() != PROJECT_EXTENSION.size()) return false;
+  for (size_t i = 0; i < ext.size(); ++i) {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != PROJECT_EXTENSION[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace vx
+
+// ---- Built-in backgrounds ----
+
+namespace vx {
+
+std::optional<std::string> webp_half_as_png(std::string_view webp, bool right_half) {
+  int w = 0, h = 0;
+  uint8_t* rgb = WebPDecodeRGB(reinterpret_cast<const uint8_t*>(webp.data()), webp.size(), &w, &h);
+  if (!rgb) return std::nullopt;
+  int half = std::max(w / 2, 1);
+  int x0 = right_half ? half : 0;
+  int cut = std::min(half, w - x0);
+  std::optional<std::string> out;
+  if (cut > 0 && h > 0) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(cut);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    const uint8_t* first = rgb + static_cast<size_t>(x0) * 3;
+    png_int_32 stride = w * 3;  // rows of the whole picture; the cut starts x0 pixels in
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, first, stride, nullptr) && size > 0) {
+      std::string png(size, '\0');
+      if (png_image_write_to_memory(&image, png.data(), &size, 0, first, stride, nullptr)) {
+        png.resize(size);
+        out = std::move(png);
+      }
+    }
+    png_image_free(&image);
+  }
+  WebPFree(rgb);
+  return out;
+}
+
+namespace {
+
+std::string_view as_text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+std::optional<std::string> harbor_background_png(uint64_t n) {
+  return webp_half_as_png(as_text(HARBOR_SPREADS[n <= 1 ? 0 : 1]), n % 2 == 1);
+}
+
+std::optional<SharedText> builtin_background(std::string_view name) {
+  // Made at most once per process; copies of the SharedText share the bytes.
+  if (name == "SampleComicPage") {
+    static const SharedText SAMPLE(std::string(as_text(SAMPLE_COMIC_PAGE_PNG)));
+    return SAMPLE;
+  }
+  constexpr std::string_view PREFIX = "Harbor.";
+  if (!name.starts_with(PREFIX) || name.size() == PREFIX.size()) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : name.substr(PREFIX.size())) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return std::nullopt;  // does not fit 64 bits
+    n = n * 10 + digit;
+  }
+  // Every n gives one of four pictures: the halves of the two spreads.
+  size_t which = n <= 1 ? static_cast<size_t>(n) : 2 + static_cast<size_t>(n % 2);
+  static std::array<std::once_flag, 4> once;
+  static std::array<std::optional<SharedText>, 4> pictures;
+  std::call_once(once[which], [&] {
+    if (auto png = harbor_background_png(which)) pictures[which] = SharedText(std::move(*png));
+  });
+  return pictures[which];
+}
+
+void attach_builtin_backgrounds(ComicProject& project) {
+  for (auto& page : project.pages)
+    if (page.background_asset_name && !page.background_image)
+      page.background_image = builtin_background(*page.background_asset_name);
+}
+
+}  // namespace vx
