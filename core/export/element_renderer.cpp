@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/export/place_image.h"
 #include "core/drawing/raster_math.h"
 #include "core/export/balloon_assets.h"
 #include "core/export/lettering.h"
+#include "core/export/place_image.h"
 #include "core/model/color.h"
 
 namespace vx {
@@ -15,13 +15,9 @@ namespace {
 
 constexpr float TAU = 6.2831855f;
 
-// Rust-style min/max: a not-a-number operand yields the other one.
-float fmax2(float a, float b) { return std::fmax(a, b); }
-float fmin2(float a, float b) { return std::fmin(a, b); }
-
 PagePath rounded_outline(const ElementBox& b) {
   const float x = b.x, y = b.y, w = b.w, h = b.h;
-  const float r = fmin2(fmin2(0.3f * w, 16.0f), 0.3f * h);
+  const float r = std::fmin(std::fmin(0.3f * w, 16.0f), 0.3f * h);
   PagePath p;
   p.move_to(x + r, y);
   p.line_to(x + w - r, y);
@@ -135,8 +131,9 @@ ElementBox ElementBox::of(const ComicElement& e) {
   ElementBox b;
   b.x = to_f32(e.frame.origin.x);
   b.y = to_f32(e.frame.origin.y);
-  b.w = fmax2(to_f32(e.frame.size.width), 16);
-  b.h = fmax2(to_f32(e.frame.size.height), 16);
+  // fmax: a size that is not a number counts as the minimum.
+  b.w = std::fmax(to_f32(e.frame.size.width), 16.0f);
+  b.h = std::fmax(to_f32(e.frame.size.height), 16.0f);
   b.cx = b.x + b.w / 2;
   b.cy = b.y + b.h / 2;
   return b;
