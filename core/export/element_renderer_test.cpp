@@ -134,6 +134,11 @@ TEST(ElementRenderer, TailOnlyForBalloonsWithVisibleTail) {
     // Beneath the body, along the tail: the outline colour of the narrow tip.
     EXPECT_EQ(at(pm, 150, 240).a != 0, c.expect_tail) << int(c.kind) << c.hides_tail;
     EXPECT_EQ(ink_bounds(pm).y1 > 200, c.expect_tail);
+    if (c.expect_tail) {
+      // Filled inside, and over the body's outline where it leaves the body: no seam.
+      EXPECT_EQ(at(pm, 150, 175), (Rgba8{255, 0, 0, 255}));
+      EXPECT_EQ(at(pm, 150, 161), (Rgba8{255, 0, 0, 255}));
+    }
   }
 }
 
@@ -258,12 +263,14 @@ TEST(ElementRenderer, RotationTurnsClockwiseAboveThreshold) {
   PagePixmap flat = draw(0);
   EXPECT_EQ(draw(0.01).data, flat.data);
   EXPECT_NE(draw(0.02).data, flat.data);
-  // At 90 degrees the head that pointed right points down: the tip moves from (250, 150) to
-  // (150, 250).
+  // At 90 degrees the head that pointed right points down: the narrow tip moves from
+  // (250, 150) to (150, 250), and the wide bar end from (50, 150) to (150, 50).
   PagePixmap down = draw(90);
   EXPECT_EQ(at(flat, 240, 150), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(at(down, 240, 150).a, 0);
   EXPECT_EQ(at(down, 150, 240), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(at(down, 170, 240).a, 0);
+  EXPECT_EQ(at(down, 170, 60), (Rgba8{255, 0, 0, 255}));
 }
 
 TEST(ElementRenderer, ScaleAppliesToShapesAndOutlines) {
