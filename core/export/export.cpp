@@ -10,6 +10,7 @@
 #include "core/export/decode_image.h"
 #include "core/export/export_files.h"
 #include "core/export/export_formats.h"
+#include "core/export/page_renderer.h"
 #include "core/export/text_exports.h"
 #include "core/model/unicode_text.h"
 
@@ -54,22 +55,6 @@ fs::path numbered_page_path(const fs::path& target, uint64_t n) {
   std::string ext = target.extension().string();
   ext = !ext.empty() && is_valid_utf8(ext) ? ext.substr(1) : "png";
   return target.parent_path() / fmt::format("{}-page-{}.{}", stem, n, ext);
-}
-
-static uint32_t saturating_round(float v) {
-  if (!(v > 0)) return 0;  // negative and not-a-number
-  float r = std::round(v);
-  if (r >= 4294967296.0f) return std::numeric_limits<uint32_t>::max();
-  return static_cast<uint32_t>(r);
-}
-
-PixelSize page_raster_size_at_scale(const ComicPage& page, float scale, uint32_t min_side) {
-  return {std::max(saturating_round(static_cast<float>(page.width) * scale), min_side),
-          std::max(saturating_round(static_cast<float>(page.height) * scale), min_side)};
-}
-
-PixelSize page_raster_size(const ComicPage& page, uint32_t dpi, uint32_t min_side) {
-  return page_raster_size_at_scale(page, static_cast<float>(dpi) / 72.0f, min_side);
 }
 
 // ---- Colour ----
@@ -127,11 +112,11 @@ fs::path per_page_path(const ExportJob& job, size_t index) {
 
 Status check_page_raster(const ExportJob& job, size_t index, uint32_t max_side) {
   const ComicPage& page = *job.pages[index];
-  PixelSize size = page_raster_size(page, job.dpi);
-  if (size.width <= max_side && size.height <= max_side && size.pixels() < (uint64_t{1} << 32)) return {};
+  PageRasterSize size = page_raster_size(page, job.dpi);
+  if (size.width <= max_side && size.height <= max_side && page_raster_fits(size.width, size.height)) return {};
   size_t number = static_cast<size_t>(&page - job.project.pages.data()) + 1;
-  return fail(fmt::format("Page {} is too large to export at {} DPI: {} × {} pixels (at most {} a side)", number,
-                          job.dpi, size.width, size.height, max_side));
+  return fail(fmt::format("Page {} is too large to export at {} DPI: {} × {} pixels; lower the resolution", number,
+                          job.dpi, size.width, size.height));
 }
 
 // ---- Text formats ----

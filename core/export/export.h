@@ -104,16 +104,6 @@ uint32_t clamp_export_dpi(uint32_t dpi);
 // has none that is valid text. n counts from 1 in the selection.
 std::filesystem::path numbered_page_path(const std::filesystem::path& target, uint64_t n);
 
-// The raster size the page renderer gives a page at `dpi`: each side round(side x dpi / 72) in
-// single precision, at least `min_side` (24 for pages).
-struct PixelSize {
-  uint32_t width = 0, height = 0;
-  uint64_t pixels() const { return uint64_t{width} * height; }
-  bool operator==(const PixelSize&) const = default;
-};
-PixelSize page_raster_size(const ComicPage& page, uint32_t dpi, uint32_t min_side = 24);
-PixelSize page_raster_size_at_scale(const ComicPage& page, float scale, uint32_t min_side = 24);
-
 // Opaque RGB, width x height x 3 bytes: transparent pixels white, the others un-premultiplied
 // (truncated), not blended with white.
 std::vector<uint8_t> pixmap_to_rgb_on_white(const PagePixmap& pixmap);

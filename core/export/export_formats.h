@@ -37,8 +37,8 @@ ExportFiles export_script_txt(const ExportJob& job);     // export.cpp
 // numbered_page_path otherwise.
 std::filesystem::path per_page_path(const ExportJob& job, size_t index);
 
-// The pages a raster is made of must fit the rasteriser (MAX_PIXMAP_SIDE a side, below 2^32
-// pixels) or a smaller format limit. Checked before anything is rendered, with a text that
+// A page's raster must fit what the page renderer allocates (page_raster_fits) and, for some
+// formats, a smaller side limit. Checked before anything is rendered, with a text that
 // names the page by its number in the book and gives the size.
 // Straight colour byte by premultiplied colour byte, for one alpha (unpremultiply_channel).
 const std::array<uint8_t, 256>& straight_channel_lookup(uint8_t alpha);

@@ -69,13 +69,6 @@ TEST(ExportFrame, NumberedPagePath) {
   for (const auto& c : cases) EXPECT_EQ(numbered_page_path(c.target, c.n), c.want) << c.target;
 }
 
-TEST(ExportFrame, RasterSizeFollowsTheRenderer) {
-  EXPECT_EQ(page_raster_size(make_page(100, 50), 300), (PixelSize{417, 208}));
-  EXPECT_EQ(page_raster_size(make_page(10, 10), 72), (PixelSize{24, 24}));
-  EXPECT_EQ(page_raster_size(make_page(std::nan(""), -5), 300), (PixelSize{24, 24}));
-  EXPECT_EQ(page_raster_size(make_page(1e12, 10), 600).width, UINT32_MAX);
-}
-
 TEST(ExportFrame, RgbOnWhite) {
   auto p = PagePixmap::create(4, 1);
   ASSERT_TRUE(p);
@@ -199,7 +192,7 @@ TEST(PdfExport, OversizedPageIsRefusedBeforeRendering) {
   FakeRenderers fake;
   auto result = export_project(book, pdf_request(dir / "big.pdf", 600), fake.renderers());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Page 2 is too large to export at 600 DPI: 33333 × 833 pixels (at most 32767 a side)");
+  EXPECT_EQ(result.error(), "Page 2 is too large to export at 600 DPI: 33333 × 833 pixels; lower the resolution");
   EXPECT_EQ(fake.calls, 1);
   EXPECT_TRUE(dir.names().empty());
 }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include "core/export/export.h"
+#include "core/export/page_renderer.h"
 #include "core/model/color.h"
 #include "core/model/project.h"
 
@@ -121,7 +122,7 @@ struct FakeRenderers {
     ++calls;
     transparent_flags.push_back(transparent);
     if (calls == fail_on_call) return fail("Pixmap alloc failed");
-    PixelSize size = page_raster_size(page, dpi);
+    PageRasterSize size = page_raster_size(page, dpi);
     auto p = PagePixmap::create(size.width, size.height);
     if (!p) return fail("Pixmap alloc failed");
     if (transparent) {

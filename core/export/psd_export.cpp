@@ -8,6 +8,7 @@
 
 #include "core/export/export_files.h"
 #include "core/export/export_formats.h"
+#include "core/export/page_renderer.h"
 
 namespace vx {
 
@@ -180,10 +181,11 @@ void psd_append_composite(std::string& out, uint32_t width, uint32_t height, con
 
 ExportFiles export_layered_psd(const ExportJob& job) {
   std::vector<fs::path> files;
-  float s = static_cast<float>(job.dpi) / 72.0f;
   for (size_t i = 0; i < job.pages.size(); ++i) {
     const ComicPage& page = *job.pages[i];
-    PixelSize size = page_raster_size_at_scale(page, s);
+    // The canvas is the merged page's size, so the composite needs no fitting.
+    PageRasterSize size = page_raster_size(page, job.dpi);
+    float s = size.scale;
     uint32_t w = size.width, h = size.height;
     if (auto fits = check_page_raster(job, i, PSD_MAX_SIDE); !fits) return fail(fits.error());
     // Names, keys and opacities first, so a document the format cannot hold is refused before

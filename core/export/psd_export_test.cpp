@@ -293,7 +293,7 @@ TEST(PsdExport, PageBeyondTheFormatIsRefusedBeforeDrawing) {
   r.dpi = 600;
   auto result = export_project(book, r, fake.renderers());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Page 1 is too large to export at 600 DPI: 30833 × 833 pixels (at most 30000 a side)");
+  EXPECT_EQ(result.error(), "Page 1 is too large to export at 600 DPI: 30833 × 833 pixels; lower the resolution");
   EXPECT_EQ(fake.calls, 0);
   EXPECT_TRUE(dir.names().empty());
 }
