@@ -77,6 +77,12 @@ const std::array<uint8_t, 256>& straight_channel_lookup(uint8_t alpha) {
 
 void rgb_on_white_row(const uint8_t* rgba, uint32_t width, uint8_t* rgb) {
   for (uint32_t x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+    if (rgba[3] == 255) {  // most of a page
+      rgb[0] = rgba[0];
+      rgb[1] = rgba[1];
+      rgb[2] = rgba[2];
+      continue;
+    }
     if (rgba[3] == 0) {
       rgb[0] = rgb[1] = rgb[2] = 255;
       continue;

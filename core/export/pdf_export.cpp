@@ -54,39 +54,62 @@ static Result<std::string> deflate_rgb_on_white(const PagePixmap& p) {
   return out;
 }
 
+namespace {
+struct PdfPage {
+  std::string width, height;   // page units as PDF numbers: the media box and the image's scale
+  uint32_t pixels_wide = 0, pixels_high = 0;
+  std::string image;           // the zlib stream, exactly its size
+};
+}  // namespace
+
 ExportFiles export_pdf(const ExportJob& job) {
-  PdfWriter pdf = PdfWriter::create();
-  pdf.write_object(1, "/Type /Catalog /Pages 2 0 R");
-  std::string kids;
+  // First every page is rendered and compressed, one raster at a time; nothing touches the disk
+  // until the whole document is built.
+  std::vector<PdfPage> pages;
+  size_t total = 4096;
   for (size_t k = 0; k < job.pages.size(); ++k) {
     const ComicPage& page = *job.pages[k];
-    auto p = static_cast<uint32_t>(3 + 3 * k);
     if (auto fits = check_page_raster(job, k); !fits) return fail(fits.error());
-    Result<std::string> image;
-    uint32_t width = 0, height = 0;
+    PdfPage out;
+    // One page unit is one point, so the image fills the page whatever the resolution.
+    out.width = pdf_number(static_cast<float>(page.width));
+    out.height = pdf_number(static_cast<float>(page.height));
     {
       auto raster = job.render.page(page, job.dpi, false);
       if (!raster) return fail(raster.error());
-      width = raster->width;
-      height = raster->height;
-      image = deflate_rgb_on_white(*raster);
+      out.pixels_wide = raster->width;
+      out.pixels_high = raster->height;
+      auto image = deflate_rgb_on_white(*raster);
+      if (!image) return fail(image.error());
+      out.image = std::move(*image);
     }  // the raster goes before the next page is drawn
-    if (!image) return fail(image.error());
-    // One page unit is one point, so the image fills the page whatever the resolution.
-    std::string w = pdf_number(static_cast<float>(page.width)), h = pdf_number(static_cast<float>(page.height));
+    out.image.shrink_to_fit();
+    total += out.image.size() + 1024;
+    pages.push_back(std::move(out));
+  }
+  // Then the document, in a buffer of its final size, each image freed once copied into it:
+  // about the output's size in memory instead of a doubling buffer beside all the images.
+  PdfWriter pdf = PdfWriter::create();
+  pdf.out.reserve(total + 64 * pages.size());
+  pdf.write_object(1, "/Type /Catalog /Pages 2 0 R");
+  std::string kids;
+  for (size_t k = 0; k < pages.size(); ++k) {
+    PdfPage& page = pages[k];
+    auto p = static_cast<uint32_t>(3 + 3 * k);
     pdf.write_object(p, fmt::format("/Type /Page /MediaBox [0 0 {} {}] /Parent 2 0 R /Contents {} 0 R "
                                     "/Resources << /XObject << /Im0 {} 0 R >> >>",
-                                    w, h, p + 1, p + 2));
+                                    page.width, page.height, p + 1, p + 2));
     pdf.write_stream(p + 2,
                      fmt::format("/Type /XObject /Subtype /Image /Filter /FlateDecode /Width {} /Height {} "
                                  "/ColorSpace /DeviceRGB /BitsPerComponent 8",
-                                 width, height),
-                     *image);
-    pdf.write_stream(p + 1, "", fmt::format("q {} 0 0 {} 0 0 cm /Im0 Do Q", w, h));
+                                 page.pixels_wide, page.pixels_high),
+                     page.image);
+    page.image = std::string();
+    pdf.write_stream(p + 1, "", fmt::format("q {} 0 0 {} 0 0 cm /Im0 Do Q", page.width, page.height));
     if (!kids.empty()) kids += ' ';
     kids += fmt::format("{} 0 R", p);
   }
-  pdf.write_object(2, fmt::format("/Type /Pages /Kids [{}] /Count {}", kids, job.pages.size()));
+  pdf.write_object(2, fmt::format("/Type /Pages /Kids [{}] /Count {}", kids, pages.size()));
   std::string bytes = std::move(pdf).finish(1);
   if (auto ok = write_export_file(job.request.output_path, bytes); !ok) return fail(ok.error());
   return std::vector<fs::path>{job.request.output_path};
