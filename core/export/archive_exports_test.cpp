@@ -64,6 +64,17 @@ TEST(CbzExport, FailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(read_file_bytes(dir / "book.cbz"), "old archive");
 }
 
+TEST(CbzExport, LinkAtTheTemporaryNameIsNotFollowed) {
+  TempFolder dir;
+  write_file_bytes(dir / "victim", "keep me");
+  fs::create_symlink(dir / "victim", dir / "book.cbz.tmp");
+  FakeRenderers fake;
+  ASSERT_TRUE(export_project(make_book({make_page(30, 30)}), request(dir / "book.cbz", ExportFormat::Cbz),
+                             fake.renderers()));
+  EXPECT_EQ(read_file_bytes(dir / "victim"), "keep me");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"book.cbz", "victim"}));
+}
+
 TEST(CbzExport, BookWithoutPagesIsAnEmptyArchive) {
   VX_REQUIRE_TOOL("zipinfo");
   TempFolder dir;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
+#include <exception>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -151,8 +151,8 @@ static bool writes_one_file_per_page(ExportFormat f) {
          f == ExportFormat::VectorSvg;
 }
 
-Result<ExportResult> export_project(const ComicProject& project, const ExportRequest& request,
-                                    const ExportRenderers& renderers) {
+static Result<ExportResult> run_export(const ComicProject& project, const ExportRequest& request,
+                                       const ExportRenderers& renderers) {
   std::vector<const ComicPage*> pages = select_export_pages(project, request);
   ExportJob job{project, request, pages, clamp_export_dpi(request.dpi), renderers};
   // A per-page format with nothing to write would report success without a single file.
@@ -172,6 +172,19 @@ Result<ExportResult> export_project(const ComicProject& project, const ExportReq
   if (!files) return fail(files.error());
   uint64_t count = request.format == ExportFormat::ScriptTxt ? project.pages.size() : std::max<size_t>(pages.size(), 1);
   return ExportResult{std::move(*files), count, job.dpi};
+}
+
+Result<ExportResult> export_project(const ComicProject& project, const ExportRequest& request,
+                                    const ExportRenderers& renderers) {
+  // Nothing leaves the export worker as an exception; a half-built archive is discarded on the
+  // way out.
+  try {
+    return run_export(project, request, renderers);
+  } catch (const std::bad_alloc&) {
+    return fail("Out of memory while exporting");
+  } catch (const std::exception& e) {
+    return fail(fmt::format("Export failed: {}", e.what()));
+  }
 }
 
 }  // namespace vx

@@ -63,7 +63,10 @@ Result<ZipExport> ZipExport::create(const fs::path& target, const fs::path& temp
     fs::create_directories(temp.parent_path(), ec);
     if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
   }
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A fresh file, never one reached through a link left at that name.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+    return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
   ::close(fd);
   ZipExport out;
