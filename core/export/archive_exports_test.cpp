@@ -134,7 +134,8 @@ TEST(EpubExport, PassesTheCheckerAndLaysOutEntries) {
               HasSubstr("<meta name=\"viewport\" content=\"width=595, height=842\"/>"
                         "<title>Tom &amp; &quot;Jerry&quot;</title>"));
   EXPECT_THAT(entry_text(epub, "OEBPS/page-002.xhtml"),
-              HasSubstr("<body><img src=\"images/page-002.jpg\" alt=\"Tom &amp; &quot;Jerry&quot;\"/></body>\n</html>"));
+              HasSubstr("<body><img src=\"images/page-002.jpg\" alt=\"Tom &amp; &quot;Jerry&quot;\"/></body>\n"
+                        "</html>"));
   EXPECT_EQ(entry_text(epub, "OEBPS/content.opf"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"uid\">\n"

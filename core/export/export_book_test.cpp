@@ -92,8 +92,8 @@ TEST(BookExport, PngAndJpeg) {
   auto jpeg = export_as(dir / "book.jpg", ExportFormat::Jpeg);
   ASSERT_TRUE(jpeg) << jpeg.error();
   std::string sizes;
-  for (const auto& f : {dir / "book-page-1.png", dir / "book-page-2.png", dir / "book-page-1.jpg", dir / "book-page-2.jpg"})
-    sizes += run_command("identify -format '%m %w %h;' " + shell_quoted(f)).output;
+  for (const char* f : {"book-page-1.png", "book-page-2.png", "book-page-1.jpg", "book-page-2.jpg"})
+    sizes += run_command("identify -format '%m %w %h;' " + shell_quoted(dir / f)).output;
   EXPECT_EQ(sizes, "PNG 60 40;PNG 40 60;JPEG 60 40;JPEG 40 60;");
   EXPECT_TRUE(pixel_near(pixel_at(dir / "book-page-1.png", 5, 20), {255, 0, 0, 255}, 0));
   EXPECT_TRUE(pixel_near(pixel_at(dir / "book-page-2.jpg", 35, 5), {0, 0, 255, 255}, 8));

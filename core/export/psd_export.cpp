@@ -192,7 +192,8 @@ ExportFiles export_layered_psd(const ExportJob& job) {
     // any layer is drawn.
     std::vector<PsdLayer> layers;
     layers.push_back({"Paper & Art", "norm", 255, {}});
-    for (const auto& l : page.layers) layers.push_back({ascii_truncate(l.name, 60), psd_blend_key(l.blend_mode), psd_opacity_byte(l), {}});
+    for (const auto& l : page.layers)
+      layers.push_back({ascii_truncate(l.name, 60), psd_blend_key(l.blend_mode), psd_opacity_byte(l), {}});
     layers.push_back({"Lettering", "norm", 255, {}});
     if (auto fits = psd_file_size(w, h, layers); !fits) return fail(fits.error());
 
