@@ -101,6 +101,10 @@ void blend_modes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Memcpy)->Arg(300)->ArgName("dpi")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoComposite)->Apply(blend_modes);
+BENCHMARK(BM_CairoComposite)  // the screen-size reference for the 72 dpi figures
+    ->Args({72, 0, 100})
+    ->ArgNames({"dpi", "mode", "opacity%"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompositePixmap)->Apply(blend_modes);
 BENCHMARK(BM_CompositePixmapClipped)
     ->ArgsProduct({{300}, {0, 1, 3}})
