@@ -66,41 +66,54 @@ struct Point {
 };
 
 // Breadth-first search, exact to the cap: the queue doubles as the list of filled pixels, since
-// pixels leave a first-in first-out queue in the order they entered it.
-void flood_breadth_first(const Flood& f, std::vector<uint8_t>& marked, size_t cap) {
-  std::vector<Point> queue;
+// pixels leave a first-in first-out queue in the order they entered it. The state map has a
+// one-pixel border that is never accepted, so neighbours need no bounds tests, and it caches
+// refusals (the source never changes, so a refused pixel would be refused again).
+void flood_breadth_first(const Flood& f, size_t cap) {
+  enum : uint8_t { UNSEEN = 0, ACCEPTED = 1, REFUSED = 2, BORDER = 3 };
+  const size_t pw = size_t(f.w) + 2;  // padded row
+  std::vector<uint8_t> state(pw * (size_t(f.h) + 2), UNSEEN);
+  std::fill_n(state.begin(), pw, BORDER);
+  std::fill_n(state.end() - std::ptrdiff_t(pw), pw, BORDER);
+  for (size_t y = 1; y <= f.h; ++y) state[y * pw] = state[y * pw + pw - 1] = BORDER;
+
+  struct Entry {
+    uint32_t padded, index;  // the same pixel in the state map and in the rasters
+  };
+  std::vector<Entry> queue;
   queue.reserve(std::min<size_t>(size_t(f.w) * f.h, cap + 4 * (size_t(f.w) + f.h)));
-  marked[size_t(f.sy) * f.w + f.sx] = 1;
-  queue.push_back({int32_t(f.sx), int32_t(f.sy)});
+  const size_t seed = size_t(f.sy) * f.w + f.sx;
+  state[(f.sy + 1) * pw + f.sx + 1] = ACCEPTED;
+  queue.push_back({uint32_t((f.sy + 1) * pw + f.sx + 1), uint32_t(seed)});
+  // Neighbours in the order left, right, up, down, as steps in both maps.
+  const int64_t step_padded[4] = {-1, 1, -int64_t(pw), int64_t(pw)};
+  const int64_t step_index[4] = {-1, 1, -int64_t(f.w), int64_t(f.w)};
   size_t head = 0;
-  const int32_t w = int32_t(f.w), h = int32_t(f.h);
   while (head < queue.size()) {
-    Point p = queue[head++];
-    size_t i = size_t(p.y) * f.w + size_t(p.x);
-    f.paint(i);
+    Entry e = queue[head++];
+    f.paint(e.index);
     if (head >= cap) break;
-    auto visit = [&](int32_t x, int32_t y) {
-      size_t j = size_t(y) * f.w + size_t(x);
-      if (marked[j] || !f.match(f.src + 4 * j)) return;
-      marked[j] = 1;
-      queue.push_back({x, y});
-    };
-    if (p.x > 0) visit(p.x - 1, p.y);
-    if (p.x + 1 < w) visit(p.x + 1, p.y);
-    if (p.y > 0) visit(p.x, p.y - 1);
-    if (p.y + 1 < h) visit(p.x, p.y + 1);
+    for (int k = 0; k < 4; ++k) {
+      size_t p = size_t(int64_t(e.padded) + step_padded[k]);
+      if (state[p] != UNSEEN) continue;
+      size_t i = size_t(int64_t(e.index) + step_index[k]);
+      if (f.match(f.src + 4 * i)) {
+        state[p] = ACCEPTED;
+        queue.push_back({uint32_t(p), uint32_t(i)});
+      } else {
+        state[p] = REFUSED;
+      }
+    }
   }
-  // The rim: unmarked neighbours of the filled pixels (marked ones still queued stay unwritten).
+  // The rim: neighbours of the filled pixels that were not accepted (accepted ones still queued
+  // stay unwritten).
   for (size_t k = 0; k < head; ++k) {
-    Point p = queue[k];
-    auto rim = [&](int32_t x, int32_t y) {
-      size_t j = size_t(y) * f.w + size_t(x);
-      if (!marked[j]) f.paint(j);
-    };
-    if (p.x > 0) rim(p.x - 1, p.y);
-    if (p.x + 1 < w) rim(p.x + 1, p.y);
-    if (p.y > 0) rim(p.x, p.y - 1);
-    if (p.y + 1 < h) rim(p.x, p.y + 1);
+    Entry e = queue[k];
+    for (int n = 0; n < 4; ++n) {
+      size_t p = size_t(int64_t(e.padded) + step_padded[n]);
+      if (state[p] == ACCEPTED || state[p] == BORDER) continue;
+      f.paint(size_t(int64_t(e.index) + step_index[n]));
+    }
   }
 }
 
@@ -151,7 +164,6 @@ bool mark_spans(const Flood& f, std::vector<uint8_t>& marked, size_t cap, Bounds
 void paint_region(const Flood& f, const std::vector<uint8_t>& marked, const Bounds& b) {
   uint32_t y0 = b.y0 > 0 ? b.y0 - 1 : 0, y1 = std::min(b.y1 + 1, f.h - 1);
   uint32_t x0 = b.x0 > 0 ? b.x0 - 1 : 0, x1 = std::min(b.x1 + 1, f.w - 1);
-  static const std::vector<uint8_t> NONE;
   for (uint32_t y = y0; y <= y1; ++y) {
     const uint8_t* m = marked.data() + size_t(y) * f.w;
     const uint8_t* up = y > 0 ? m - f.w : nullptr;
@@ -178,8 +190,8 @@ void fill_patch_capped(PagePixmap& target, const PagePixmap& source, const Color
     paint_region(*f, marked, b);
     return;
   }
-  std::fill(marked.begin(), marked.end(), 0);
-  flood_breadth_first(*f, marked, pixel_cap);
+  std::vector<uint8_t>().swap(marked);  // released before the search makes its own map
+  flood_breadth_first(*f, pixel_cap);
 }
 
 void fill_patch(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,

@@ -4,15 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-// The fast loops use GCC vector types: 32 lanes of 16 bits hold eight RGBA pixels. A 64-byte
-// vector argument changes the ABI between instruction sets; every helper is inlined, so no such
-// vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-#if defined(__x86_64__) && defined(__linux__) && !defined(__clang__)
-#define VX_CLONES [[gnu::target_clones("avx2", "default")]]
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_HAVE_AVX2 1
+#include <immintrin.h>
 #else
-#define VX_CLONES
+#define VX_HAVE_AVX2 0
 #endif
 #define VX_INLINE [[gnu::always_inline]] inline
 
@@ -124,121 +120,156 @@ void run_slow(const Job& job, uint32_t x0, uint32_t y) {
   }
 }
 
-// ---- Eight pixels at a time ----
+// ---- Eight pixels at a time, with AVX2 ----
+//
+// Sixteen 16-bit lanes hold four pixels. x * a / 255 rounded is mulhi(x * a + 128, 257), exact
+// for 8-bit operands; the blend formulas are those of blend_pixel rearranged so that every
+// intermediate fits 16 bits and the bytes come out the same: screen, darken and lighten need
+// one rounding of a sum whose other terms are multiples of 255, and overlay's sum lies in
+// 0..255*255 for premultiplied input, so its wrap-around 16-bit terms still add up exactly.
+// The final pack saturates at 255 where blend_pixel clamps.
 
-typedef uint8_t U8x32 __attribute__((vector_size(32)));
-typedef uint16_t U16x32 __attribute__((vector_size(64)));
+#if VX_HAVE_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
 
-VX_INLINE U16x32 vmul(U16x32 x, U16x32 a) {
-  U16x32 t = x * a + 128;  // at most 65153: no 16-bit overflow
-  return (t + (t >> 8)) >> 8;
+VX_INLINE __m256i mul8v(__m256i x, __m256i a) {
+  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
-VX_INLINE U16x32 vdiv255(U16x32 t) {  // t at most 255 * 255
-  U16x32 u = t + 128;
-  return (u + (u >> 8)) >> 8;
+
+VX_INLINE __m256i div255v(__m256i t) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
-VX_INLINE U16x32 vmin(U16x32 a, U16x32 b) { return a < b ? a : b; }
-VX_INLINE U16x32 vmax(U16x32 a, U16x32 b) { return a > b ? a : b; }
-VX_INLINE U16x32 splat(uint16_t v) { return U16x32{} + v; }
 
-constexpr U8x32 ALPHA_LANES = {3,  3,  3,  3,  7,  7,  7,  7,  11, 11, 11, 11, 15, 15, 15, 15,
-                               19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31};
-constexpr U8x32 PIXEL_LANES = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                               4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7};
-constexpr U16x32 IS_ALPHA = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1,
-                             0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+// Each pixel's alpha (16-bit lanes 3 and 7 of each 128-bit half) over its four lanes.
+VX_INLINE __m256i alphas(__m256i pixels) {
+  const __m256i pick = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                        6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  return _mm256_shuffle_epi8(pixels, pick);
+}
 
-// The formulas of blend_pixel rearranged for 16-bit lanes, giving the same bytes:
-// screen, darken and lighten need one rounding of a sum whose other terms are multiples of
-// 255, and overlay's sum lies in 0..255*255 for premultiplied input, so its 16-bit
-// wrap-around terms still add up to the exact value.
 template <BlendMode M>
-VX_INLINE U16x32 blend8(U16x32 s, U16x32 d, U16x32 sa, U16x32 da) {
-  U16x32 isa = 255 - sa, ida = 255 - da, r;
+VX_INLINE __m256i blend4(__m256i s, __m256i d) {
+  const __m256i full = _mm256_set1_epi16(255);
+  __m256i sa = alphas(s), da = alphas(d);
+  __m256i isa = _mm256_sub_epi16(full, sa), ida = _mm256_sub_epi16(full, da);
   if constexpr (M == BlendMode::Normal) {
-    r = s + vmul(d, isa);
+    return _mm256_add_epi16(s, mul8v(d, isa));
   } else if constexpr (M == BlendMode::Multiply) {
-    U16x32 ss = vmin(vmul(s, ida) + vmul(d, isa), splat(255));
-    r = vmul(d, s) + ss;
+    __m256i ss = _mm256_min_epu16(_mm256_add_epi16(mul8v(s, ida), mul8v(d, isa)), full);
+    return _mm256_add_epi16(mul8v(d, s), ss);
   } else if constexpr (M == BlendMode::Screen) {
-    r = s + d - vmul(s, d);
+    return _mm256_sub_epi16(_mm256_add_epi16(s, d), mul8v(s, d));
   } else if constexpr (M == BlendMode::Darken) {
-    r = vmin(s + vmul(d, isa), d + vmul(s, ida));
+    return _mm256_min_epu16(_mm256_add_epi16(s, mul8v(d, isa)), _mm256_add_epi16(d, mul8v(s, ida)));
   } else if constexpr (M == BlendMode::Lighten) {
-    r = vmax(s + vmul(d, isa), d + vmul(s, ida));
+    return _mm256_max_epu16(_mm256_add_epi16(s, mul8v(d, isa)), _mm256_add_epi16(d, mul8v(s, ida)));
   } else {
-    U16x32 base = isa * d + ida * s;
-    U16x32 low = base + 2 * s * d;
-    U16x32 high = base + sa * da - 2 * ((da - d) * (sa - s));
-    U16x32 colour = vdiv255(2 * d < da ? low : high);
-    U16x32 alpha = sa + da - vmul(sa, da);
-    r = IS_ALPHA != 0 ? alpha : colour;
+    __m256i base = _mm256_add_epi16(_mm256_mullo_epi16(isa, d), _mm256_mullo_epi16(ida, s));
+    __m256i low = _mm256_add_epi16(base, _mm256_slli_epi16(_mm256_mullo_epi16(s, d), 1));
+    __m256i rest = _mm256_mullo_epi16(_mm256_sub_epi16(da, d), _mm256_sub_epi16(sa, s));
+    __m256i high = _mm256_sub_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(sa, da)),
+                                    _mm256_slli_epi16(rest, 1));
+    __m256i is_low = _mm256_cmpgt_epi16(da, _mm256_slli_epi16(d, 1));  // 2d < da
+    __m256i colour = div255v(_mm256_blendv_epi8(high, low, is_low));
+    __m256i alpha = _mm256_sub_epi16(_mm256_add_epi16(sa, da), mul8v(sa, da));
+    return _mm256_blend_epi16(colour, alpha, 0x88);
   }
-  return vmin(r, splat(255));
+}
+
+// The coverage of eight pixels, each over its four lanes: pixels 0-3 and 4-7.
+VX_INLINE void spread(__m128i cov8, __m256i& lo, __m256i& hi) {
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m128i second = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  lo = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov8, first));
+  hi = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov8, second));
 }
 
 template <BlendMode M>
-VX_INLINE void run_rows(const Job& job) {
-  const bool scaled = job.opacity != 255 || job.mask;
-  for (uint32_t y = 0; y < job.height; ++y) {
-    uint8_t* drow = job.target + y * job.target_row;
-    const uint8_t* srow = job.source + y * job.source_row;
-    const uint8_t* mrow = job.mask ? job.mask->bytes + y * job.mask->row_bytes : nullptr;
+[[gnu::noinline]] void run_rows_avx2(const Job& job) {
+  uint8_t* const target = job.target;
+  const uint8_t* const source = job.source;
+  const size_t target_row = job.target_row, source_row = job.source_row;
+  const uint32_t width = job.width, height = job.height;
+  const uint8_t* const mask = job.mask ? job.mask->bytes : nullptr;
+  const size_t mask_row = job.mask ? job.mask->row_bytes : 0;
+  const bool raster_mask = job.mask && job.mask->step == 4;
+  const bool faded = job.opacity != 255;
+  const __m256i opacity = _mm256_set1_epi16(job.opacity);
+  const __m256i alpha_bytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* drow = target + y * target_row;
+    const uint8_t* srow = source + y * source_row;
+    const uint8_t* mrow = mask ? mask + y * mask_row : nullptr;
     uint32_t x = 0;
-    for (; x + 8 <= job.width; x += 8) {
-      U8x32 s8, d8;
-      std::memcpy(&s8, srow + 4 * x, 32);
-      U16x32 s = __builtin_convertvector(s8, U16x32);
-      if (scaled) {
-        U8x32 cov{};
-        if (mrow) {
-          if (job.mask->step == 1) {
-            std::memcpy(&cov, mrow + x, 8);
-          } else {
-            for (int i = 0; i < 8; ++i) cov[i] = mrow[size_t(x + i) * job.mask->step];
-          }
-          uint64_t any;
-          std::memcpy(&any, &cov, 8);
-          if (any == 0) continue;
+    for (; x + 8 <= width; x += 8) {
+      __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + 4 * x));
+      // Clear source pixels, or no coverage, leave the target as it is in every mode.
+      if (_mm256_testz_si256(s8, s8)) continue;
+      __m256i s_lo = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s8));
+      __m256i s_hi = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s8, 1));
+      if (mrow) {
+        __m256i m_lo, m_hi;
+        if (raster_mask) {  // the alpha bytes of an RGBA raster, at offset 3 of each pixel
+          __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mrow + 4 * size_t(x) - 3));
+          if (_mm256_testz_si256(px, alpha_bytes)) continue;
+          m_lo = alphas(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(px)));
+          m_hi = alphas(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(px, 1)));
         } else {
-          for (int i = 0; i < 8; ++i) cov[i] = 255;
+          __m128i cov = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mrow + x));
+          if (_mm_testz_si128(cov, cov)) continue;
+          spread(cov, m_lo, m_hi);
         }
-        U16x32 m = __builtin_convertvector(__builtin_shuffle(cov, PIXEL_LANES), U16x32);
-        if (job.opacity != 255) m = vmul(m, splat(job.opacity));
-        s = vmul(s, m);
-        s8 = __builtin_convertvector(s, U8x32);
+        if (faded) m_lo = mul8v(m_lo, opacity), m_hi = mul8v(m_hi, opacity);
+        s_lo = mul8v(s_lo, m_lo);
+        s_hi = mul8v(s_hi, m_hi);
+      } else if (faded) {
+        s_lo = mul8v(s_lo, opacity);
+        s_hi = mul8v(s_hi, opacity);
       }
-      // Clear source pixels leave the target as it is in every mode.
-      uint64_t words[4];
-      std::memcpy(words, &s8, 32);
-      if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
-      std::memcpy(&d8, drow + 4 * x, 32);
-      U16x32 d = __builtin_convertvector(d8, U16x32);
-      U16x32 sa = __builtin_convertvector(__builtin_shuffle(s8, ALPHA_LANES), U16x32);
-      U16x32 da = __builtin_convertvector(__builtin_shuffle(d8, ALPHA_LANES), U16x32);
-      U8x32 out = __builtin_convertvector(blend8<M>(s, d, sa, da), U8x32);
-      std::memcpy(drow + 4 * x, &out, 32);
+      __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drow + 4 * x));
+      __m256i r_lo = blend4<M>(s_lo, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d8)));
+      __m256i r_hi = blend4<M>(s_hi, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d8, 1)));
+      __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(r_lo, r_hi), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drow + 4 * x), out);
     }
-    if (x < job.width) run_slow(job, x, y);
+    if (x < width) run_slow(job, x, y);
   }
 }
 
-VX_CLONES void run_fast(const Job& job) {
-  switch (job.mode) {
-    case BlendMode::Normal: return run_rows<BlendMode::Normal>(job);
-    case BlendMode::Multiply: return run_rows<BlendMode::Multiply>(job);
-    case BlendMode::Screen: return run_rows<BlendMode::Screen>(job);
-    case BlendMode::Overlay: return run_rows<BlendMode::Overlay>(job);
-    case BlendMode::Darken: return run_rows<BlendMode::Darken>(job);
-    case BlendMode::Lighten: return run_rows<BlendMode::Lighten>(job);
-  }
+#pragma GCC pop_options
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
 }
+
+bool run_fast(const Job& job) {
+  if (!has_avx2()) return false;
+  switch (job.mode) {
+    case BlendMode::Normal: run_rows_avx2<BlendMode::Normal>(job); break;
+    case BlendMode::Multiply: run_rows_avx2<BlendMode::Multiply>(job); break;
+    case BlendMode::Screen: run_rows_avx2<BlendMode::Screen>(job); break;
+    case BlendMode::Overlay: run_rows_avx2<BlendMode::Overlay>(job); break;
+    case BlendMode::Darken: run_rows_avx2<BlendMode::Darken>(job); break;
+    case BlendMode::Lighten: run_rows_avx2<BlendMode::Lighten>(job); break;
+  }
+  return true;
+}
+#else
+bool run_fast(const Job&) { return false; }
+#endif
 
 }  // namespace
 
 void composite_pixmap(PagePixmap& target, const PagePixmap& source, double opacity,
                       BlendMode mode, const CompositeMask* mask) {
-  if (std::optional<Job> job = plan(target, source, opacity, mode, mask)) run_fast(*job);
+  std::optional<Job> job = plan(target, source, opacity, mode, mask);
+  if (!job) return;
+  bool fast_mask = !mask || mask->step == 1 || mask->step == 4;
+  if (fast_mask && run_fast(*job)) return;
+  for (uint32_t y = 0; y < job->height; ++y) run_slow(*job, 0, y);
 }
 
 void composite_pixmap_slow(PagePixmap& target, const PagePixmap& source, double opacity,

@@ -20,7 +20,7 @@ namespace vx {
 struct CompositeMask {
   const uint8_t* bytes = nullptr;  // coverage of pixel (0, 0)
   size_t row_bytes = 0;
-  uint32_t step = 1;               // bytes from one pixel to the next
+  uint32_t step = 1;               // 1 for a mask; 4 for the alpha bytes of an RGBA raster
   uint32_t width = 0, height = 0;
 
   static CompositeMask of(const CoverageMask& mask);
