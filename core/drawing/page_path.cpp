@@ -39,6 +39,19 @@ void PagePath::add_rect(float x, float y, float w, float h) {
   close();
 }
 
+void PagePath::add_rounded_rect(float x, float y, float w, float h, float r) {
+  move_to(x + r, y);
+  line_to(x + w - r, y);
+  quad_to(x + w, y, x + w, y + r);
+  line_to(x + w, y + h - r);
+  quad_to(x + w, y + h, x + w - r, y + h);
+  line_to(x + r, y + h);
+  quad_to(x, y + h, x, y + h - r);
+  line_to(x, y + r);
+  quad_to(x, y, x + r, y);
+  close();
+}
+
 void PagePath::add_oval(float x, float y, float w, float h) {
   // Four cubic quarter arcs; the control distance that best matches a circle.
   constexpr float K = 0.5522847498f;

@@ -27,6 +27,8 @@ struct PagePath {
   void cubic_to(float c1x, float c1y, float c2x, float c2y, float x, float y);
   void close();
   void add_rect(float x, float y, float w, float h);     // clockwise on screen
+  // Clockwise, with one quadratic curve per corner of radius r.
+  void add_rounded_rect(float x, float y, float w, float h, float r);
   void add_oval(float x, float y, float w, float h);     // inscribed in the box
   void add_circle(float cx, float cy, float r);
   void append(const PagePath& other);

@@ -27,17 +27,7 @@ std::optional<PagePath> panel_path(const ComicPanel& panel) {
             p.add_rect(x, y, w, h);
             return;
           }
-          // Single quadratic corners, clockwise on screen.
-          p.move_to(x + r, y);
-          p.line_to(x + w - r, y);
-          p.quad_to(x + w, y, x + w, y + r);
-          p.line_to(x + w, y + h - r);
-          p.quad_to(x + w, y + h, x + w - r, y + h);
-          p.line_to(x + r, y + h);
-          p.quad_to(x, y + h, x, y + h - r);
-          p.line_to(x, y + r);
-          p.quad_to(x, y, x + r, y);
-          p.close();
+          p.add_rounded_rect(x, y, w, h, r);
         } else {
           if (shape.points.size() < 3) return;
           bool first = true;

@@ -19,16 +19,7 @@ PagePath rounded_outline(const ElementBox& b) {
   const float x = b.x, y = b.y, w = b.w, h = b.h;
   const float r = std::fmin(std::fmin(0.3f * w, 16.0f), 0.3f * h);
   PagePath p;
-  p.move_to(x + r, y);
-  p.line_to(x + w - r, y);
-  p.quad_to(x + w, y, x + w, y + r);
-  p.line_to(x + w, y + h - r);
-  p.quad_to(x + w, y + h, x + w - r, y + h);
-  p.line_to(x + r, y + h);
-  p.quad_to(x, y + h, x, y + h - r);
-  p.line_to(x, y + r);
-  p.quad_to(x, y, x + r, y);
-  p.close();
+  p.add_rounded_rect(x, y, w, h, r);
   return p;
 }
 
