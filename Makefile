@@ -28,8 +28,8 @@ bench: setup
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 fuzz: setup
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_C_COMPILER=clang -DVX_TESTS=OFF -DVX_FUZZ=ON
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-16 \
+	  -DCMAKE_C_COMPILER=clang-16 -DVX_TESTS=OFF -DVX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@echo "Fuzz targets are in $(FUZZ_DIR); run one with a corpus folder, e.g. $(FUZZ_DIR)/decode_image_fuzz -max_total_time=60"
 

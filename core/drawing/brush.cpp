@@ -59,9 +59,7 @@ void stamp_brush_dab(DabPath& path, float x, float y, float radius, BrushTip tip
         path.add_circle(cx + (u1 - 0.5f) * r, cy + (u2 - 0.5f) * r, 0.45f * r);
       }
       break;
-    case BrushTip::Watercolor:
-      path.add_circle(cx, cy, 1.35f * r);
-      break;
+    case BrushTip::Watercolor: path.add_circle(cx, cy, 1.35f * r); break;
     case BrushTip::Crayon:
       for (int k = 0; k < 3; ++k) {
         float u1 = jitter.next();
@@ -71,9 +69,7 @@ void stamp_brush_dab(DabPath& path, float x, float y, float radius, BrushTip tip
                         (u3 * 0.4f + 0.35f) * r);
       }
       break;
-    default:
-      path.add_circle(cx, cy, r);
-      break;
+    default: path.add_circle(cx, cy, r); break;
   }
 }
 
@@ -85,12 +81,12 @@ static uint32_t saturating_u32(float v) {
 
 namespace {
 
-// One segment of a stroke of two or more points, and the radius of its dab number i.
+// One segment of a stroke of two or more points; dab i of it sits at f = i / n.
 struct Segment {
   float x0, y0, dx, dy, t, p0, p1;
-  float start;     // cumulative length at its first point
-  float nib = 1;   // fountain direction factor
-  uint32_t n;      // steps: dabs 0..n
+  float start;    // cumulative length at its first point
+  float nib = 1;  // fountain direction factor
+  uint32_t n;     // steps: dabs 0..n
 
   float f(uint64_t i) const { return float(i) / float(n); }
 };
@@ -100,15 +96,20 @@ struct StrokeShape {
   bool taper;
   float length, span;  // total length L and taper span T
 
+  float pressure(const Segment& s, float f) const {
+    return std::clamp(s.p0 + (s.p1 - s.p0) * f, 0.35f, 1.5f);
+  }
+  // Share of the radius left by the taper: 0.14 at the very ends, 1 from the span inwards.
+  float taper_factor(const Segment& s, float f) const {
+    if (!taper) return 1;
+    float d = s.start + s.t * f;
+    return std::fmin(std::fmin(d, std::fmax(length - d, 0.0f)) / span + 0.14f, 1.0f);
+  }
+  float radius_from(float pressure, float taper_factor, float nib) const {
+    return pressure * (base_radius * taper_factor * nib);
+  }
   float radius(const Segment& s, float f) const {
-    float b = base_radius;
-    if (taper) {
-      float d = s.start + s.t * f;
-      b = base_radius * std::fmin(std::fmin(d, std::fmax(length - d, 0.0f)) / span + 0.14f, 1.0f);
-    }
-    b *= s.nib;
-    float p = std::clamp(s.p0 + (s.p1 - s.p0) * f, 0.35f, 1.5f);
-    return p * b;
+    return radius_from(pressure(s, f), taper_factor(s, f), s.nib);
   }
 };
 
@@ -141,6 +142,39 @@ std::optional<std::pair<uint64_t, uint64_t>> dabs_near_window(const Segment& s, 
   return std::pair<uint64_t, uint64_t>{uint64_t(first), uint64_t(last)};
 }
 
+bool pencil_takes_jitter(const Segment& s, const StrokeShape& shape, float scale, uint64_t i) {
+  return std::fmax(shape.radius(s, s.f(i)) * scale, 0.35f) > 1;
+}
+
+// Pencil dabs [from, to), from >= 1, with |base radius x nib x scale| > 0: two values for each
+// dab whose pixel radius exceeds 1. For f > 0 the f32 pressure is monotone (or constant) along
+// the segment and the taper factor is unimodal, and f32 rounding keeps both properties, so the
+// radii of a run of dabs are bounded by values at its ends; runs decided by the bounds are
+// skipped whole, the rest halved.
+void pass_over_pencil(const Segment& s, const StrokeShape& shape, float scale, uint64_t from,
+                      uint64_t to, DabJitter& jitter) {
+  if (to - from <= 32) {
+    for (uint64_t i = from; i < to; ++i)
+      if (pencil_takes_jitter(s, shape, scale, i)) jitter.skip(2);
+    return;
+  }
+  float fa = s.f(from), fb = s.f(to - 1);
+  float pa = shape.pressure(s, fa), pb = shape.pressure(s, fb);
+  if (std::isnan(pa) || std::isnan(pb)) return;  // NaN throughout: radius at the floor
+  float g_min = std::fmin(shape.taper_factor(s, fa), shape.taper_factor(s, fb));
+  StrokeShape positive = shape;  // signs cancel: work with magnitudes
+  positive.base_radius = std::fabs(shape.base_radius);
+  float r_min = positive.radius_from(std::fmin(pa, pb), g_min, s.nib) * std::fabs(scale);
+  float r_max = positive.radius_from(std::fmax(pa, pb), 1, s.nib) * std::fabs(scale);
+  if (r_min > 1) {
+    jitter.skip(2 * (to - from));
+  } else if (r_max > 1) {
+    uint64_t mid = from + (to - from) / 2;
+    pass_over_pencil(s, shape, scale, from, mid, jitter);
+    pass_over_pencil(s, shape, scale, mid, to, jitter);
+  }
+}
+
 // Advances the jitter as the dabs [from, to) of a segment would, without making them.
 void pass_over_dabs(const Segment& s, const StrokeShape& shape, BrushTip tip, float scale,
                     uint64_t from, uint64_t to, DabJitter& jitter) {
@@ -150,18 +184,14 @@ void pass_over_dabs(const Segment& s, const StrokeShape& shape, BrushTip tip, fl
     return;
   }
   if (tip != BrushTip::Pencil) return;
-  // Pencil takes two values per dab whose pixel radius exceeds 1. Decide whole segments from
-  // bounds when they are clear-cut; radii are in [0.35, 1.5] x base x [0.14 or 1] x nib.
+  // A NaN or non-positive product leaves every pixel radius at the 0.35 floor.
   double base = double(shape.base_radius) * s.nib * scale;
-  // A NaN or non-positive base leaves every pixel radius at the 0.35 floor.
   if (!(base > 0) || 1.5 * base < 0.999) return;
-  bool finite = std::isfinite(base) && std::isfinite(s.p0) && std::isfinite(s.p1);
-  if (finite && 0.35 * (shape.taper ? 0.14 : 1.0) * base > 1.001) {
-    jitter.skip(2 * (to - from));
-    return;
+  if (from == 0) {  // f = 0 can give NaN where f > 0 does not (inf x 0)
+    if (pencil_takes_jitter(s, shape, scale, 0)) jitter.skip(2);
+    from = 1;
   }
-  for (uint64_t i = from; i < to; ++i)
-    if (std::fmax(shape.radius(s, s.f(i)) * scale, 0.35f) > 1) jitter.skip(2);
+  if (from < to) pass_over_pencil(s, shape, scale, from, to, jitter);
 }
 
 }  // namespace
@@ -175,7 +205,8 @@ DabPath stroke_dab_path(const VectorStroke& stroke, float scale, uint64_t seed,
 
   std::vector<float> cumulative(pts.size(), 0.0f);
   for (size_t i = 1; i < pts.size(); ++i)
-    cumulative[i] = cumulative[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+    cumulative[i] =
+        cumulative[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
   DabJitter jitter = DabJitter::seeded(seed);
 
   if (pts.size() == 1) {
@@ -189,8 +220,9 @@ DabPath stroke_dab_path(const VectorStroke& stroke, float scale, uint64_t seed,
   if (shape.taper) shape.span = std::fmin(stroke.taper * shape.length * 0.45f, 80.0f);
 
   for (size_t j = 1; j < pts.size(); ++j) {
-    Segment s{pts[j - 1].x, pts[j - 1].y, pts[j].x - pts[j - 1].x, pts[j].y - pts[j - 1].y, 0,
-              pts[j - 1].pressure, pts[j].pressure, cumulative[j - 1]};
+    Segment s{
+        pts[j - 1].x,        pts[j - 1].y,    pts[j].x - pts[j - 1].x, pts[j].y - pts[j - 1].y, 0,
+        pts[j - 1].pressure, pts[j].pressure, cumulative[j - 1]};
     s.t = std::hypot(s.dx, s.dy);
     s.n = saturating_u32(std::fmax(std::ceil(s.t / spacing), 1.0f));
     if (stroke.tip == BrushTip::Fountain)
@@ -211,8 +243,8 @@ DabPath stroke_dab_path(const VectorStroke& stroke, float scale, uint64_t seed,
     pass_over_dabs(s, shape, stroke.tip, scale, 0, first, jitter);
     for (uint64_t i = first; i <= last; ++i) {
       float f = s.f(i);
-      stamp_brush_dab(path, s.x0 + s.dx * f, s.y0 + s.dy * f, shape.radius(s, f), stroke.tip,
-                      scale, jitter);
+      stamp_brush_dab(path, s.x0 + s.dx * f, s.y0 + s.dy * f, shape.radius(s, f), stroke.tip, scale,
+                      jitter);
     }
     pass_over_dabs(s, shape, stroke.tip, scale, last + 1, uint64_t(s.n) + 1, jitter);
   }
@@ -268,8 +300,8 @@ const UnitArcs& unit_arcs(double r) {
         double a0 = i * step, a1 = (i + 1) * step;
         Pt p0{std::cos(a0), std::sin(a0)}, p3{std::cos(a1), std::sin(a1)};
         if (i + 1 == k) p3 = {1, 0};
-        t[level].arcs.push_back({Pt{p0.x - h * p0.y, p0.y + h * p0.x},
-                                 Pt{p3.x + h * p3.y, p3.y - h * p3.x}, p3});
+        t[level].arcs.push_back(
+            {Pt{p0.x - h * p0.y, p0.y + h * p0.x}, Pt{p3.x + h * p3.y, p3.y - h * p3.x}, p3});
       }
     }
     return t;
@@ -329,7 +361,8 @@ void add_clipped_circle(cairo_t* cr, const DabCircle& c, uint32_t width, uint32_
   std::sort(angles.begin(), angles.end());
   const double step = std::sqrt(8 * 0.02 / r);  // chord angle with a 0.02 pixel sagitta
   for (size_t k = 0; k < angles.size(); ++k) {
-    double a = angles[k], b = k + 1 < angles.size() ? angles[k + 1] : angles[0] + 2 * std::numbers::pi;
+    double a = angles[k],
+           b = k + 1 < angles.size() ? angles[k + 1] : angles[0] + 2 * std::numbers::pi;
     if (!(b > a)) continue;
     auto on_arc = [&](double t) { return Pt{cx + r * std::cos(t), cy + r * std::sin(t)}; };
     if (!in_window(on_arc((a + b) / 2))) continue;
@@ -364,7 +397,13 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
   cairo_set_operator(cr, paint.op);
   set_source_rgba8(cr, paint.color);
   constexpr double SAFE = 4194304;  // half of cairo's fixed-point range
+  // Inner points get a dab from both of their segments, often the very same circle (pencil: one
+  // circle apart); a repeat adds nothing under the non-zero rule but costs the rasteriser.
+  const DabCircle* recent[2] = {nullptr, nullptr};
   for (const DabCircle& c : path.circles) {
+    if ((recent[0] && c == *recent[0]) || (recent[1] && c == *recent[1])) continue;
+    recent[1] = recent[0];
+    recent[0] = &c;
     if (std::fabs(c.cx) + 1.2 * c.r <= SAFE && std::fabs(c.cy) + 1.2 * c.r <= SAFE)
       add_bezier_circle(cr, c);
     else

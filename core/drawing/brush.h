@@ -2,11 +2,11 @@
 // dabs along its points, sized by size, pressure, taper and (fountain) direction, gathered into
 // one path and filled once, so a stroke has one even opacity however densely its dabs overlap.
 #pragma once
+#include <cairo.h>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <cairo.h>
 
 #include "core/drawing/page_pixmap.h"
 #include "core/model/color.h"
@@ -65,8 +65,8 @@ DabPath stroke_dab_path(const VectorStroke& stroke, float scale, uint64_t seed,
 float tip_opacity_factor(BrushTip tip);
 
 struct StrokePaint {
-  Rgba8 color;               // straight
-  cairo_operator_t op;       // over, multiply (marker) or clear (eraser)
+  Rgba8 color;          // straight
+  cairo_operator_t op;  // over, multiply (marker) or clear (eraser)
 };
 
 // The stroke's colour and blend: alpha = colour alpha x clamp(opacity x tip factor, 0.02, 1).

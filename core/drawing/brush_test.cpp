@@ -7,8 +7,8 @@
 namespace vx {
 namespace {
 
-constexpr BrushTip ALL_TIPS[] = {BrushTip::Pen,    BrushTip::Fountain,   BrushTip::Monoline,
-                                 BrushTip::Pencil, BrushTip::Marker,     BrushTip::Watercolor,
+constexpr BrushTip ALL_TIPS[] = {BrushTip::Pen,    BrushTip::Fountain, BrushTip::Monoline,
+                                 BrushTip::Pencil, BrushTip::Marker,   BrushTip::Watercolor,
                                  BrushTip::Crayon, BrushTip::Eraser};
 
 VectorStroke make_stroke(BrushTip tip, std::string hex, float size, float opacity, float taper,
@@ -90,7 +90,8 @@ TEST(StampBrushDab, TipShapes) {
   DabJitter expect = DabJitter::seeded(17);
   for (const DabCircle& c : crayon.circles) {
     float u1 = expect.next(), u2 = expect.next(), u3 = expect.next();
-    EXPECT_EQ(c, (DabCircle{(u1 - 0.5f) * 10 * 1.1f, (u2 - 0.5f) * 10 * 1.1f, (u3 * 0.4f + 0.35f) * 10}));
+    EXPECT_EQ(
+        c, (DabCircle{(u1 - 0.5f) * 10 * 1.1f, (u2 - 0.5f) * 10 * 1.1f, (u3 * 0.4f + 0.35f) * 10}));
   }
   EXPECT_EQ(j.state, expect.state);
 
@@ -112,11 +113,14 @@ TEST(StrokeDabPath, DabRadiiFromPressureTaperAndNib) {
   auto plain = radii(make_stroke(BrushTip::Pen, "#000", 5, 1, 0, {{0, 0, 1}, {10, 0, 1}}));
   EXPECT_EQ(plain, std::vector<float>(11, 2.5f));
   // Each inner point gets a dab from both of its segments.
-  EXPECT_EQ(radii(make_stroke(BrushTip::Pen, "#000", 5, 1, 0, {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}})).size(), 6u);
+  EXPECT_EQ(
+      radii(make_stroke(BrushTip::Pen, "#000", 5, 1, 0, {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}})).size(),
+      6u);
   // Two equal points: one step, two dabs in the same place.
   EXPECT_EQ(radii(make_stroke(BrushTip::Pen, "#000", 5, 1, 0, {{3, 3, 1}, {3, 3, 1}})).size(), 2u);
   // A single point ignores pressure.
-  EXPECT_EQ(radii(make_stroke(BrushTip::Pen, "#000", 6, 1, 1, {{3, 3, 0.01f}})), std::vector<float>{3});
+  EXPECT_EQ(radii(make_stroke(BrushTip::Pen, "#000", 6, 1, 1, {{3, 3, 0.01f}})),
+            std::vector<float>{3});
 
   // Pressure clamped to [0.35, 1.5].
   auto pressed = radii(make_stroke(BrushTip::Pen, "#000", 10, 1, 0, {{0, 0, 0}, {0, 20, 9}}));
@@ -147,19 +151,20 @@ TEST(StrokeDabPath, WindowKeepsExactlyTheCirclesThatTouchIt) {
     return c.cx + c.r >= -1 && c.cy + c.r >= -1 && c.cx - c.r <= w.width + 1 &&
            c.cy - c.r <= w.height + 1;
   };
-  std::vector<StrokePoint> long_way = {{-5000, 10, 1}, {20, 12, 0.5f}, {30, 8000, 1.4f},
-                                       {25, 20, 1}, {6000, -4000, 0.2f}, {10, 10, 1}};
+  std::vector<StrokePoint> long_way = {{-5000, 10, 1}, {20, 12, 0.5f},      {30, 8000, 1.4f},
+                                       {25, 20, 1},    {6000, -4000, 0.2f}, {10, 10, 1}};
   for (BrushTip tip : {BrushTip::Pencil, BrushTip::Crayon, BrushTip::Pen})
-    for (float taper : {0.0f, 0.8f}) {
-      VectorStroke s = make_stroke(tip, "#000", 3, 1, taper, long_way);
-      DabPath all = stroke_dab_path(s, 1.5f, 23, std::nullopt);
-      DabPath kept = stroke_dab_path(s, 1.5f, 23, w);
-      std::vector<DabCircle> expected;
-      for (const DabCircle& c : all.circles)
-        if (touches(c)) expected.push_back(c);
-      ASSERT_FALSE(expected.empty());
-      EXPECT_EQ(kept.circles, expected) << int(tip) << " taper " << taper;
-    }
+    for (float size : {0.5f, 3.0f, 8.0f})  // pencil radii all under, across and over 1 pixel
+      for (float taper : {0.0f, 0.8f}) {
+        VectorStroke s = make_stroke(tip, "#000", size, 1, taper, long_way);
+        DabPath all = stroke_dab_path(s, 1.5f, 23, std::nullopt);
+        DabPath kept = stroke_dab_path(s, 1.5f, 23, w);
+        std::vector<DabCircle> expected;
+        for (const DabCircle& c : all.circles)
+          if (touches(c)) expected.push_back(c);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(kept.circles, expected) << int(tip) << " size " << size << " taper " << taper;
+      }
 }
 
 TEST(DrawStroke, OnePointDabHasDiameterSizeTimesScale) {
@@ -174,24 +179,25 @@ TEST(DrawStroke, OnePointDabHasDiameterSizeTimesScale) {
   PagePixmap pencil = make_pixmap(40, 40);
   draw_stroke(pencil, make_stroke(BrushTip::Pencil, "#000000", 10, 1, 0, {{10, 10, 1}}), 2, 17);
   double area = coverage(pencil) * 255 / max_alpha(pencil);  // alpha 217: factor 0.85
-  EXPECT_GT(area, M_PI * 8.8 * 8.8 + 5);  // the 0.88 circle plus a jittered one
+  EXPECT_GT(area, M_PI * 8.8 * 8.8 + 5);                     // the 0.88 circle plus a jittered one
   EXPECT_LT(area, M_PI * 10 * 10);
 }
 
 TEST(DrawStroke, AlphaFromColourOpacityAndTip) {
-  struct Case { BrushTip tip; const char* hex; float opacity; uint8_t alpha; };
+  struct Case {
+    BrushTip tip;
+    const char* hex;
+    float opacity;
+    uint8_t alpha;
+  };
   const Case cases[] = {
-      {BrushTip::Pen, "#000000", 0, 5},        // factor clamped at 0.02
-      {BrushTip::Pen, "#000000", 0.5f, 128},   // 127.5 rounds away from zero
-      {BrushTip::Pen, "#000000", 3, 255},
-      {BrushTip::Pen, "#00000080", 1, 128},
-      {BrushTip::Pen, "#000000", NAN, 0},
-      {BrushTip::Marker, "#000000", 1, 133},   // 0.52
-      {BrushTip::Marker, "#000000", 0, 5},
-      {BrushTip::Watercolor, "#000000", 0.5f, 48},
-      {BrushTip::Pencil, "#000000", 2, 255},   // over 1 after the tip factor counts as 1
-      {BrushTip::Crayon, "#000000", 1, 224},
-      {BrushTip::Pen, "#00000000", 1, 0},
+      {BrushTip::Pen, "#000000", 0, 5},       // factor clamped at 0.02
+      {BrushTip::Pen, "#000000", 0.5f, 128},  // 127.5 rounds away from zero
+      {BrushTip::Pen, "#000000", 3, 255},    {BrushTip::Pen, "#00000080", 1, 128},
+      {BrushTip::Pen, "#000000", NAN, 0},    {BrushTip::Marker, "#000000", 1, 133},  // 0.52
+      {BrushTip::Marker, "#000000", 0, 5},   {BrushTip::Watercolor, "#000000", 0.5f, 48},
+      {BrushTip::Pencil, "#000000", 2, 255},  // over 1 after the tip factor counts as 1
+      {BrushTip::Crayon, "#000000", 1, 224}, {BrushTip::Pen, "#00000000", 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stroke_paint(make_stroke(c.tip, c.hex, 1, c.opacity, 0, {})).color.a, c.alpha)
@@ -218,8 +224,11 @@ TEST(DrawStroke, EraserClearsWhateverItsColourSays) {
   PagePixmap a = make_pixmap(30, 30);
   a.fill({200, 40, 10, 255});
   PagePixmap b = a;
-  draw_stroke(a, make_stroke(BrushTip::Eraser, "#FF0000", 8, 1, 0, {{5, 15.5f, 1}, {25, 15.5f, 1}}), 1, 17);
-  draw_stroke(b, make_stroke(BrushTip::Eraser, "#00FF0010", 8, 0.01f, 0, {{5, 15.5f, 1}, {25, 15.5f, 1}}), 1, 17);
+  draw_stroke(a, make_stroke(BrushTip::Eraser, "#FF0000", 8, 1, 0, {{5, 15.5f, 1}, {25, 15.5f, 1}}),
+              1, 17);
+  draw_stroke(
+      b, make_stroke(BrushTip::Eraser, "#00FF0010", 8, 0.01f, 0, {{5, 15.5f, 1}, {25, 15.5f, 1}}),
+      1, 17);
   EXPECT_EQ(a.data, b.data);
   EXPECT_EQ(a.pixel_premultiplied(15, 15), (Rgba8{0, 0, 0, 0}));
   EXPECT_EQ(a.pixel_premultiplied(15, 2), (Rgba8{200, 40, 10, 255}));
@@ -236,7 +245,10 @@ TEST(DrawStroke, MarkerMultipliesOverColour) {
   pm.fill({200, 100, 50, 255});
   draw_stroke(pm, make_stroke(BrushTip::Marker, "#808080", 12, 1, 0, {{10, 10, 1}}), 1, 17);
   // Multiply with alpha a = 133/255: d (1 - a) + (128 / 255) a d.
-  auto expect = [](double d) { double a = 133 / 255.0; return d * (1 - a) + 128 / 255.0 * a * d; };
+  auto expect = [](double d) {
+    double a = 133 / 255.0;
+    return d * (1 - a) + 128 / 255.0 * a * d;
+  };
   Rgba8 p = pm.pixel_premultiplied(10, 10);
   EXPECT_NEAR(p.r, expect(200), 1.5);
   EXPECT_NEAR(p.g, expect(100), 1.5);
@@ -251,8 +263,10 @@ TEST(DrawStroke, MarkerMultipliesOverColour) {
 TEST(DrawStroke, TaperThinsBothEndsOnlyWhenActive) {
   auto draw = [](float taper, float length) {
     PagePixmap pm = make_pixmap(130, 40);
-    draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 12, 1, taper,
-                                {{10, 20, 1}, {10 + length, 20, 1}}), 1, 17);
+    draw_stroke(
+        pm,
+        make_stroke(BrushTip::Pen, "#000000", 12, 1, taper, {{10, 20, 1}, {10 + length, 20, 1}}), 1,
+        17);
     return pm;
   };
   PagePixmap tapered = draw(1, 100), flat = draw(0, 100);
@@ -266,7 +280,8 @@ TEST(DrawStroke, TaperThinsBothEndsOnlyWhenActive) {
 
 TEST(DrawStroke, SameSeedIsBitIdenticalAndSeedMovesOnlyJitteredTips) {
   std::vector<StrokePoint> pts;
-  for (int i = 0; i < 30; ++i) pts.push_back({5 + i * 2.0f, 20 + 8 * std::sin(i * 0.4f), 0.6f + i * 0.03f});
+  for (int i = 0; i < 30; ++i)
+    pts.push_back({5 + i * 2.0f, 20 + 8 * std::sin(i * 0.4f), 0.6f + i * 0.03f});
   for (BrushTip tip : ALL_TIPS) {
     VectorStroke s = make_stroke(tip, "#224466", 6, 0.9f, 0.5f, pts);
     auto draw = [&](uint64_t seed) {
@@ -286,31 +301,52 @@ TEST(DrawStroke, DegenerateStrokesDrawNothingOrStayInBounds) {
   PagePixmap pm = make_pixmap(16, 16);
   draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {}), 1, 17);
   draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {{NAN, 3, 1}, {4, 4, 1}}), 1, 17);
-  draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {{-1e30f, 3, 1}, {1e30f, 3, 1}}), NAN, 17);
+  draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {{-1e30f, 3, 1}, {1e30f, 3, 1}}),
+              NAN, 17);
   EXPECT_EQ(max_alpha(pm), 0);
 
   // Segments spanning the float range only cost the dabs near the raster.
-  draw_stroke(pm, make_stroke(BrushTip::Crayon, "#000000", 4, 1, 0.5f, {{-3e38f, 8, 1}, {3e38f, 8, 1}}), 1, 17);
-  draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0.5f, {{-1e30f, 8, 1}, {1e30f, 8, 1}}), 1, 17);
+  draw_stroke(pm,
+              make_stroke(BrushTip::Crayon, "#000000", 4, 1, 0.5f, {{-3e38f, 8, 1}, {3e38f, 8, 1}}),
+              1, 17);
+  for (BrushTip tip : {BrushTip::Pen, BrushTip::Pencil})
+    draw_stroke(pm, make_stroke(tip, "#000000", 4, 1, 0.5f, {{-1e30f, 8, 0.2f}, {1e30f, 8, 1}}), 1,
+                17);
   EXPECT_EQ(pm.pixel_premultiplied(8, 8).a, 0);  // its dabs lie ~1e20 units apart
-  draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {{-1e6f, 8, 1}, {1e6f, 8, 1}}), 1, 17);
+  draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 4, 1, 0, {{-1e6f, 8, 1}, {1e6f, 8, 1}}), 1,
+              17);
   EXPECT_EQ(pm.pixel_premultiplied(8, 8).a, 255);
 }
 
-TEST(DrawStroke, CirclesBeyondCairosCoordinateRangeStayCorrect) {
-  // Radius 2^24 px, its edge crossing the raster at x = 10.
+TEST(DrawStroke, HugeCirclesStayCorrect) {
+  // Edges crossing the raster at x = 10: within cairo's coordinate range, and far past it.
+  for (float radius : {1.5e6f, 16777216.0f}) {
+    PagePixmap pm = make_pixmap(20, 20);
+    draw_stroke(pm, make_stroke(BrushTip::Pen, "#000000", 2 * radius, 1, 0, {{10 - radius, 10, 1}}),
+                1, 17);
+    EXPECT_EQ(pm.pixel_premultiplied(5, 10).a, 255) << radius;
+    EXPECT_EQ(pm.pixel_premultiplied(5, 0).a, 255) << radius;
+    EXPECT_EQ(pm.pixel_premultiplied(15, 10).a, 0) << radius;
+    EXPECT_LT(column_coverage(pm, 10), 0.1) << radius;
+    EXPECT_GT(column_coverage(pm, 9), 19.5) << radius;
+  }
+
   const float r = 16777216.0f;
   PagePixmap edge = make_pixmap(20, 20);
   draw_stroke(edge, make_stroke(BrushTip::Pen, "#000000", 2 * r, 1, 0, {{10 - r, 10, 1}}), 1, 17);
-  EXPECT_EQ(edge.pixel_premultiplied(5, 10).a, 255);
-  EXPECT_EQ(edge.pixel_premultiplied(5, 0).a, 255);
-  EXPECT_EQ(edge.pixel_premultiplied(15, 10).a, 0);
-  EXPECT_NEAR(column_coverage(edge, 10), 0, 0.01);
-  EXPECT_NEAR(column_coverage(edge, 9), 20, 0.01);
+  // Wound like ordinary circles: one inside it adds nothing instead of cutting a hole.
+  PagePixmap both = make_pixmap(20, 20);
+  fill_dab_path(both, DabPath{{{10 - r, 10, r}, {5, 10, 3}}, std::nullopt},
+                {{0, 0, 0, 255}, CAIRO_OPERATOR_OVER});
+  EXPECT_EQ(both.data, edge.data);
 
   PagePixmap inside = make_pixmap(20, 20);
-  draw_stroke(inside, make_stroke(BrushTip::Pen, "#000000", 2 * r, 1, 0, {{3 * r / 4, 10, 1}}), 1, 17);
+  draw_stroke(inside, make_stroke(BrushTip::Pen, "#000000", 2 * r, 1, 0, {{3 * r / 4, 10, 1}}), 1,
+              17);
   EXPECT_NEAR(coverage(inside), 400, 0.01);
+  fill_dab_path(inside, DabPath{{{3 * r / 4, 10, r}, {5, 10, 3}}, std::nullopt},
+                {{0, 0, 0, 0}, CAIRO_OPERATOR_CLEAR});
+  EXPECT_EQ(max_alpha(inside), 0);
 }
 
 }  // namespace

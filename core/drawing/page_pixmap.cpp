@@ -120,8 +120,8 @@ void unpremultiply_row(const uint8_t* in, uint8_t* out, uint32_t width) {
 
 // libpng reports errors by longjmp: only trivially destructible locals live in this frame.
 bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink, PngError* error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error,
-                                            on_png_warning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
   if (!png) {
     std::snprintf(error->text, sizeof error->text, "could not create the PNG writer");
     return false;
@@ -153,8 +153,7 @@ bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink, PngError* 
 }  // namespace
 
 Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap) {
-  if (pixmap.width == 0 || pixmap.height == 0)
-    return fail("the raster is empty");
+  if (pixmap.width == 0 || pixmap.height == 0) return fail("the raster is empty");
   if (pixmap.data.size() != uint64_t(pixmap.width) * pixmap.height * 4)
     return fail("the raster's bytes do not match its size");
   std::vector<uint8_t> out, row;
@@ -175,8 +174,8 @@ PixmapSurface::PixmapSurface(uint8_t* bytes, uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > MAX_PIXMAP_SIDE || height > MAX_PIXMAP_SIDE) return;
   int stride = int(width) * 4;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(width)) != stride) return;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32,
-                                                           int(width), int(height), stride);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32, int(width),
+                                                           int(height), stride);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return;

@@ -1,13 +1,13 @@
 // core/drawing/page_pixmap.h: the raster every renderer draws into, and the one place where
 // cairo meets our pixel bytes.
 #pragma once
+#include <cairo.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <cairo.h>
 
 #include "core/model/color.h"
 #include "core/model/result.h"

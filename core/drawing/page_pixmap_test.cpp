@@ -16,7 +16,9 @@ TEST(PagePixmap, CreateGivesTransparentRasterOrRefusesBeforeAllocating) {
   EXPECT_EQ(p->data, std::vector<uint8_t>(24, 0));
   EXPECT_TRUE(PagePixmap::create(MAX_PIXMAP_SIDE, 1));
 
-  struct Case { uint32_t w, h; };
+  struct Case {
+    uint32_t w, h;
+  };
   for (Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}, Case{MAX_PIXMAP_SIDE + 1, 1},
                  Case{1, MAX_PIXMAP_SIDE + 1}, Case{UINT32_MAX, UINT32_MAX}, Case{65536, 65536}})
     EXPECT_FALSE(PagePixmap::create(c.w, c.h)) << c.w << " x " << c.h;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "core/export/decode_image.h"
 #include "core/export/psd_composite.h"

@@ -23,7 +23,8 @@ Bytes pixel_at(const DecodedImage& image, uint32_t x, uint32_t y) {
 
 // A tiny raw RGB PSD, 1 x 1.
 Bytes make_psd_1x1(uint8_t r, uint8_t g, uint8_t b) {
-  Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3};
+  Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,  // version, channels
+               0,   0,   0,   1,   0, 0, 0, 1, 0, 8, 0, 3};         // 1 x 1, depth 8, RGB
   psd.resize(psd.size() + 12 + 2);  // three empty sections, raw compression
   psd.insert(psd.end(), {r, g, b});
   return psd;

@@ -85,6 +85,7 @@ int run_png(PngJob* job) {
     return 1;
   }
   png_set_read_fn(png, job, read_png_bytes);
+  // libpng's own defaults already cap a chunk at 8 MB and the chunk count at 1000.
   png_set_user_limits(png, RASTER_MAX_SIDE, RASTER_MAX_SIDE);
   png_read_info(png, info);
 

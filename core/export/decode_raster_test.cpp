@@ -41,8 +41,8 @@ Bytes make_png(const PngSpec& s) {
       },
       nullptr);
   png_set_IHDR(png, info, s.width, s.height, s.bit_depth, s.color_type,
-               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!s.palette.empty())
     png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
   if (!s.trns.empty())
@@ -150,7 +150,8 @@ TEST(DecodePng, ColourTypesAndDepthsBecomeRgba8) {
   const Case cases[] = {
       {"rgba8", {2, 1, PNG_COLOR_TYPE_RGBA, 8, false, {1, 2, 3, 4, 250, 251, 252, 253}},
        {1, 2, 3, 4, 250, 251, 252, 253}},
-      {"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {7, 200}}, {7, 7, 7, 255, 200, 200, 200, 255}},
+      {"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {7, 200}},
+       {7, 7, 7, 255, 200, 200, 200, 255}},
       {"grey1", {2, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0x40}}, {0, 0, 0, 255, 255, 255, 255, 255}},
       {"grey-alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {9, 99}}, {9, 9, 9, 99}},
       {"palette", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, palette},
@@ -253,7 +254,7 @@ TEST(DecodeRaster, HostileAndBrokenFilesGiveErrors) {
   // Claim 4000 x 4000 in the frame header of a file of a few hundred bytes.
   for (size_t i = 0; i + 8 < jpeg_big.size(); ++i)
     if (jpeg_big[i] == 0xFF && jpeg_big[i + 1] == 0xC0) {
-      jpeg_big[i + 5] = 0x0F, jpeg_big[i + 6] = 0xA0, jpeg_big[i + 7] = 0x0F, jpeg_big[i + 8] = 0xA0;
+      for (size_t k : {5, 7}) jpeg_big[i + k] = 0x0F, jpeg_big[i + k + 1] = 0xA0;
       break;
     }
   const Bytes webp = make_webp_lossless(2, 1, Bytes(8, 200));
@@ -268,7 +269,8 @@ TEST(DecodeRaster, HostileAndBrokenFilesGiveErrors) {
   const Case cases[] = {
       {"not a raster", {'h', 'e', 'l', 'l', 'o'}, "Not a PNG, JPEG, WebP or BMP file"},
       {"png cut", Bytes(png.begin(), png.begin() + 40), "PNG: *"},
-      {"png huge", make_png_header_only(60000, 60000), "PNG: picture size 60000 x 60000 is too large"},
+      {"png huge", make_png_header_only(60000, 60000),
+       "PNG: picture size 60000 x 60000 is too large"},
       {"png beyond side limit", make_png_header_only(70000, 1), "PNG: *"},
       {"png short data", make_png_header_only(9000, 9000),
        "PNG: picture data is shorter than its size needs"},
@@ -281,7 +283,8 @@ TEST(DecodeRaster, HostileAndBrokenFilesGiveErrors) {
       {"bmp height int-min", make_bmp(2, INT32_MIN, 24, Bytes(100)),
        "BMP: picture size 2 x -2147483648 is not valid"},
       {"bmp huge", make_bmp(70000, 1, 24, Bytes(100)), "BMP: picture size 70000 x 1 is too large"},
-      {"bmp rle", make_bmp(2, 2, 8, Bytes(8), {0, 0, 0, 0}, 1), "BMP: compression 1 is not supported"},
+      {"bmp rle", make_bmp(2, 2, 8, Bytes(8), {0, 0, 0, 0}, 1),
+       "BMP: compression 1 is not supported"},
       // Negative as a signed int: must not pass for plain rows and be read from nowhere.
       {"bmp compression 2^31", make_bmp(12544, 9473, 24, Bytes(8), {}, 0x80008000),
        "BMP: compression 2147516416 is not supported"},

@@ -119,7 +119,8 @@ TEST(PsdComposite, RefusalsNameTheProblem) {
 // Each section length in turn claims 2^32 - 1 bytes, and every cut of a good file fails:
 // nothing may be read outside the data.
 TEST(PsdComposite, LyingLengthsAndCutsStayInside) {
-  const Bytes good = make_psd({.mode_data = {1}, .resources = {2}, .layers = {3}, .planes = {1, 2, 3, 4, 5, 6}});
+  const Bytes good =
+      make_psd({.mode_data = {1}, .resources = {2}, .layers = {3}, .planes = {1, 2, 3, 4, 5, 6}});
   const std::pair<size_t, const char*> length_fields[] = {
       {26, "PSD: colour-mode data runs past the end"},
       {31, "PSD: image resources run past the end"},

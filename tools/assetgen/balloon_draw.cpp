@@ -167,11 +167,17 @@ void draw_balloon(cairo_t* cr, const BalloonSpec& s) {
     if (s.anchor == Anchor::BL || s.anchor == Anchor::TL) tip.x = W * 0.17;
     if (s.anchor == Anchor::BR || s.anchor == Anchor::TR) tip.x = W * 0.83;
     if (s.anchor == Anchor::B) tip.x = W * 0.46;
+    // A mitred tip reaches out further than the line width.
+    if (sharp_body(s.body) || s.tail == Tail::Bolt) {
+      double in = s.line * 2;
+      tip.x += tip.x < W * 0.1 ? in : tip.x > W * 0.9 ? -in : 0;
+      tip.y += tip.y < H * 0.1 ? in : tip.y > H * 0.9 ? -in : 0;
+    }
   }
 
   cairo_save(cr);
   cairo_set_line_join(cr, sharp_body(s.body) ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
-  cairo_set_miter_limit(cr, 12);
+  cairo_set_miter_limit(cr, 5);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
 
   if (composite(s.body)) {
@@ -188,15 +194,13 @@ void draw_balloon(cairo_t* cr, const BalloonSpec& s) {
   body_path(cr, s, b, rng);
   cairo_path_t* body = cairo_copy_path(cr);
   cairo_new_path(cr);
-  if (has_tail) {
-    tail_path(cr, s, b, tip, body);
-    if (s.tail != Tail::Bubbles) wind_like(cr, body);
-  }
+  if (has_tail) tail_path(cr, s, b, tip, body);
   if (s.wobble) wobble_path(cr, rng, s.line * 0.5, 7);
   cairo_path_t* tail = cairo_copy_path(cr);
   cairo_new_path(cr);
   cairo_append_path(cr, body);
   if (s.wobble) wobble_path(cr, rng, s.line * 0.5, 7);
+  cairo_path_t* body_drawn = cairo_copy_path(cr);
   cairo_append_path(cr, tail);
   cairo_path_t* full = cairo_copy_path(cr);
   cairo_new_path(cr);
@@ -246,16 +250,24 @@ void draw_balloon(cairo_t* cr, const BalloonSpec& s) {
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
 
-  // Inked look: the fill sits a little up and left, so the line swells at the bottom right.
+  // The inside: body and tail filled one by one into a mask, so that their union is covered
+  // whichever way each winds. Inked look: the fill sits a little up and left, so the line
+  // swells at the bottom right.
   double shift = s.wobble ? -s.line * 0.32 : 0;
-  cairo_save(cr);
-  cairo_translate(cr, shift, shift);
-  cairo_append_path(cr, full);
-  cairo_restore(cr);
+  cairo_surface_t* inside = make_mask(s.w, s.h);
+  {
+    cairo_t* mc = cairo_create(inside);
+    cairo_translate(mc, shift, shift);
+    for (cairo_path_t* part : {body_drawn, tail}) {
+      cairo_new_path(mc);
+      cairo_append_path(mc, part);
+      cairo_fill(mc);
+    }
+    cairo_destroy(mc);
+  }
   set_fill(cr, s, b);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_clip(cr);
+  cairo_mask_surface(cr, inside, 0, 0);
+  cairo_push_group(cr);
   if (s.halftone) halftone(cr, b, s.dots, std::max(9.0, s.w / 44.0), s.fill2.a > 0 ? 0.0 : 0.12);
   if (s.gloss) {
     cairo_new_path(cr);
@@ -274,7 +286,9 @@ void draw_balloon(cairo_t* cr, const BalloonSpec& s) {
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
   }
-  cairo_restore(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_mask_surface(cr, inside, 0, 0);
+  cairo_surface_destroy(inside);
   cairo_new_path(cr);
 
   if (!s.word.empty()) {
@@ -287,6 +301,7 @@ void draw_balloon(cairo_t* cr, const BalloonSpec& s) {
     cairo_restore(cr);
   }
   cairo_path_destroy(full);
+  cairo_path_destroy(body_drawn);
   cairo_path_destroy(tail);
   cairo_path_destroy(body);
   cairo_restore(cr);

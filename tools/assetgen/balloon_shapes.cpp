@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vxgen {
 namespace {
@@ -124,6 +125,21 @@ void arrow(cairo_t* cr, Box b, bool left) {
   cairo_close_path(cr);
 }
 
+// How far along the line from `c` to `c + d` it leaves the closed path `body` (0..1).
+double exit_fraction(cairo_path_t* body, Pt c, double dx, double dy) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* sc = cairo_create(scratch);
+  cairo_append_path(sc, body);
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 24; ++i) {
+    double mid = (lo + hi) / 2;
+    (cairo_in_fill(sc, c.x + dx * mid, c.y + dy * mid) ? lo : hi) = mid;
+  }
+  cairo_destroy(sc);
+  cairo_surface_destroy(scratch);
+  return lo;
+}
+
 void natural_body(cairo_t* cr, const BalloonSpec& s, Box b, Rng& rng) {
   auto n = [&](int usual) { return s.count > 0 ? s.count : usual; };
   switch (s.body) {
@@ -155,49 +171,7 @@ void natural_body(cairo_t* cr, const BalloonSpec& s, Box b, Rng& rng) {
   }
 }
 
-// Twice the signed area of the first subpath of a flattened path.
-double signed_area(cairo_path_t* flat) {
-  double area = 0;
-  std::vector<Pt> pts;
-  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
-    cairo_path_data_t* d = &flat->data[i];
-    if (d->header.type == CAIRO_PATH_MOVE_TO && !pts.empty()) break;
-    if (d->header.type == CAIRO_PATH_MOVE_TO || d->header.type == CAIRO_PATH_LINE_TO)
-      pts.push_back({d[1].point.x, d[1].point.y});
-  }
-  for (size_t i = 0; i < pts.size(); ++i) {
-    Pt a = pts[i], b = pts[(i + 1) % pts.size()];
-    area += a.x * b.y - b.x * a.y;
-  }
-  return area;
-}
-
 }  // namespace
-
-void wind_like(cairo_t* cr, cairo_path_t* reference) {
-  cairo_path_t* tail = cairo_copy_path_flat(cr);
-  cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_append_path(cr, reference);
-  cairo_path_t* ref = cairo_copy_path_flat(cr);
-  cairo_restore(cr);
-  cairo_new_path(cr);
-  if ((signed_area(tail) > 0) == (signed_area(ref) > 0)) {
-    cairo_append_path(cr, tail);
-  } else {
-    std::vector<Pt> pts;
-    for (int i = 0; i < tail->num_data; i += tail->data[i].header.length) {
-      cairo_path_data_t* d = &tail->data[i];
-      if (d->header.type == CAIRO_PATH_MOVE_TO || d->header.type == CAIRO_PATH_LINE_TO)
-        pts.push_back({d[1].point.x, d[1].point.y});
-    }
-    cairo_new_sub_path(cr);
-    for (auto it = pts.rbegin(); it != pts.rend(); ++it) cairo_line_to(cr, it->x, it->y);
-    cairo_close_path(cr);
-  }
-  cairo_path_destroy(ref);
-  cairo_path_destroy(tail);
-}
 
 bool sharp_body(Body body) {
   return body == Body::Burst || body == Body::Shout || body == Body::Spiky || body == Body::Electric ||
@@ -227,7 +201,7 @@ void tail_path(cairo_t* cr, const BalloonSpec& spec, Box box, Pt tip, cairo_path
   Pt c{box.cx(), box.cy()};
   double dx = tip.x - c.x, dy = tip.y - c.y, len = std::hypot(dx, dy);
   double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
-  double base = std::clamp(std::min(box.w, box.h) * 0.15, 12.0, 44.0);
+  double base = std::clamp(std::min(box.w, box.h) * 0.26, 16.0, 70.0);
   // Bend the tail a little towards the picture's vertical middle, like a hand-drawn tail.
   double side = (tip.x < c.x) == (tip.y > c.y) ? 1 : -1;
   switch (spec.tail) {
@@ -246,35 +220,29 @@ void tail_path(cairo_t* cr, const BalloonSpec& spec, Box box, Pt tip, cairo_path
       return;
     }
     case Tail::Bolt: {
-      // A lightning bolt: two zigzags, narrowing to the tip.
-      const double t[] = {0.0, 0.52, 0.5, 0.78, 0.76, 1.0};
-      const double off[] = {0, 0.5, -0.6, 0.35, -0.35, 0};
+      // An electric tail: a wedge whose sides zigzag together, so it never crosses itself.
+      // It starts a little inside the body so that every zigzag shows outside.
+      double t0 = std::max(0.0, exit_fraction(body, c, dx, dy) - 0.15);
+      const double at[] = {0, 0.3, 0.55, 0.8, 1.0};
+      const double zig[] = {0, 0.55, -0.45, 0.35, 0};
       std::vector<Pt> left, right;
-      for (int i = 0; i < 6; ++i) {
-        double w = base * (1 - t[i]) * 0.9 + (i == 5 ? 0 : 2);
-        double o = off[i] * base * 1.2;
-        Pt p{c.x + dx * t[i] + nx * o, c.y + dy * t[i] + ny * o};
+      for (int i = 0; i < 5; ++i) {
+        double t = t0 + (1 - t0) * at[i], w = base * 0.9 * (1 - at[i]), z = zig[i] * base * side;
+        Pt p{c.x + dx * t + nx * z, c.y + dy * t + ny * z};
         left.push_back({p.x + nx * w, p.y + ny * w});
         right.push_back({p.x - nx * w, p.y - ny * w});
       }
       cairo_new_sub_path(cr);
-      for (auto& p : left) cairo_line_to(cr, p.x, p.y);
-      for (auto it = right.rbegin(); it != right.rend(); ++it) cairo_line_to(cr, it->x, it->y);
+      cairo_move_to(cr, c.x + nx * base * 0.9, c.y + ny * base * 0.9);
+      for (Pt p : left) cairo_line_to(cr, p.x, p.y);
+      for (auto it = right.rbegin() + 1; it != right.rend(); ++it) cairo_line_to(cr, it->x, it->y);
+      cairo_line_to(cr, c.x - nx * base * 0.9, c.y - ny * base * 0.9);
       cairo_close_path(cr);
       return;
     }
     case Tail::Bubbles: {
-      // Find where the line from the centre leaves the body.
-      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-      cairo_t* sc = cairo_create(scratch);
-      cairo_append_path(sc, body);
-      double lo = 0, hi = 1;
-      for (int i = 0; i < 24; ++i) {
-        double mid = (lo + hi) / 2;
-        (cairo_in_fill(sc, c.x + dx * mid, c.y + dy * mid) ? lo : hi) = mid;
-      }
-      cairo_destroy(sc);
-      cairo_surface_destroy(scratch);
+      // Bubbles start where the line from the centre leaves the body.
+      double lo = exit_fraction(body, c, dx, dy);
       double start = lo * len, room = len - start;
       double r0 = std::clamp(std::min(box.w, box.h) * 0.085, 8.0, 30.0);
       const double radius[] = {r0, r0 * 0.68, r0 * 0.44};

@@ -4,10 +4,6 @@
 
 namespace vxgen {
 
-struct Pt {
-  double x, y;
-};
-
 struct Box {
   double x, y, w, h;
   double cx() const { return x + w / 2; }
@@ -20,10 +16,6 @@ void body_path(cairo_t* cr, const BalloonSpec& spec, Box box, Rng& rng);
 // Appends the tail towards `tip`. `body` is the body outline alone (for thought bubbles, which
 // start where the line from the centre leaves the body).
 void tail_path(cairo_t* cr, const BalloonSpec& spec, Box box, Pt tip, cairo_path_t* body);
-
-// Reverses the current path when it winds the other way round than `reference`, so that a tail
-// overlapping the body adds to it under the non-zero rule instead of cutting a hole.
-void wind_like(cairo_t* cr, cairo_path_t* reference);
 
 // Whether the body keeps sharp corners (bursts) or gets round joins.
 bool sharp_body(Body body);

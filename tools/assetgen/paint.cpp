@@ -88,10 +88,6 @@ void fill_ink(cairo_t* cr, Rgb fill, Rgb ink, double width) {
 
 namespace {
 
-struct Pt {
-  double x, y;
-};
-
 // Points every `step` along a closed or open polyline.
 std::vector<Pt> resample(const std::vector<Pt>& pts, bool closed, double step) {
   std::vector<Pt> out;

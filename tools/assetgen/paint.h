@@ -23,6 +23,10 @@ Rgb with_alpha(Rgb c, double alpha);
 void set(cairo_t* cr, Rgb c);
 void add_stop(cairo_pattern_t* p, double at, Rgb c);
 
+struct Pt {
+  double x, y;
+};
+
 // ---- Random: splitmix64, so every build draws the same pictures on every machine ----
 class Rng {
  public:

@@ -1,0 +1,64 @@
+// One 500-point stroke of each tip on an A4 page raster, beside a plain copy of the same raster's
+// bytes as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/drawing/brush.h"
+
+namespace {
+
+constexpr float PAGE_W = 595, PAGE_H = 842;
+
+vx::PagePixmap a4_raster(int dpi) {
+  float scale = dpi / 72.0f;
+  return *vx::PagePixmap::create(uint32_t(std::lround(PAGE_W * scale)),
+                                 uint32_t(std::lround(PAGE_H * scale)));
+}
+
+// A wavy hand-drawn line across the page with changing pressure, about one unit per point.
+vx::VectorStroke wavy_stroke(vx::BrushTip tip) {
+  vx::VectorStroke s;
+  s.tip = tip;
+  s.color_hex = "#17263C";
+  s.size = 4.5f;
+  s.opacity = 1;
+  s.taper = 0.45f;
+  for (int i = 0; i < 500; ++i) {
+    float t = i / 499.0f;
+    s.points.push_back({60 + 475 * t, 421 + 120 * std::sin(t * 12), 0.6f + 0.5f * std::sin(t * 7)});
+  }
+  return s;
+}
+
+void BM_DrawStroke(benchmark::State& state) {
+  auto tip = vx::BRUSH_TIP_NAMES[state.range(0)];
+  int dpi = int(state.range(1));
+  vx::PagePixmap raster = a4_raster(dpi);
+  vx::VectorStroke stroke = wavy_stroke(tip.first);
+  for (auto _ : state) {
+    vx::draw_stroke(raster, stroke, dpi / 72.0f, 17);
+    benchmark::DoNotOptimize(raster.data.data());
+  }
+  state.SetLabel(std::string(tip.second) + " @" + std::to_string(dpi) + "dpi");
+}
+BENCHMARK(BM_DrawStroke)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {72, 300}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_CopyRaster(benchmark::State& state) {
+  int dpi = int(state.range(0));
+  vx::PagePixmap raster = a4_raster(dpi);
+  std::vector<uint8_t> copy(raster.data.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), raster.data.data(), raster.data.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raster.data.size()));
+  state.SetLabel("memcpy @" + std::to_string(dpi) + "dpi");
+}
+BENCHMARK(BM_CopyRaster)->Arg(72)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Exporting a 24-page book at 300 dpi to PDF and to CBZ, with the time split into rendering,
+// encoding (deflate or JPEG) and writing, beside plain zlib level 1 and libjpeg-turbo on the
+// same raw rasters. Peak memory is reported against one page raster and the output size: an
+// export should hold about one raster at a time plus what it writes.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "core/export/export.h"
+#include "core/export/export_files.h"
+#include "core/export/font_set.h"
+#include "core/export/page_renderer.h"
+#include "core/model/sample_books.h"
+#include "core/model/uuid.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t DPI = 300;
+constexpr size_t PAGES = 24;
+
+const vx::FontSet& fonts() {
+  static const vx::FontSet set = vx::FontSet::load({});
+  return set;
+}
+
+// The sample book's pages over and over, with their pictures and lettering.
+const vx::ComicProject& book() {
+  static const vx::ComicProject b = [] {
+    vx::ComicProject sample = vx::build_aerolark_sample();
+    vx::ComicProject out = sample;
+    out.pages.clear();
+    for (size_t i = 0; i < PAGES; ++i) out.pages.push_back(sample.pages[i % sample.pages.size()]);
+    return out;
+  }();
+  return b;
+}
+
+// Peak resident memory since the last reset, in MiB (Linux: VmHWM, reset through clear_refs).
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peak_memory_mib() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+double resident_mib() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double largest_raster_mib() {
+  double mib = 0;
+  for (const auto& p : book().pages) {
+    auto s = vx::page_raster_size(p, DPI);
+    mib = std::max(mib, s.width * 4.0 * s.height / (1 << 20));
+  }
+  return mib;
+}
+
+// The export with the renderer timed on its own; writing is timed by writing the same bytes
+// once more through the same atomic writer, and encoding is what is left.
+void run_export(benchmark::State& state, vx::ExportFormat format, const char* name) {
+  std::string path = "/tmp/vx-bench-" + vx::Uuid::create().to_string() + name;
+  vx::ExportRequest request;
+  request.output_path = path;
+  request.format = format;
+  request.dpi = DPI;
+  double render = 0, encode = 0, write = 0, peak = 0, base = 0, output = 0;
+  // What one render needs on its own (the page raster and the renderer's working rasters), to
+  // tell the export's own memory from the renderer's.
+  base = resident_mib();
+  reset_peak_memory();
+  (void)vx::render_page(book().pages.front(), DPI, fonts(), false);
+  double render_peak = peak_memory_mib() - base;
+  for (auto _ : state) {
+    vx::ExportRenderers r = vx::page_renderers(fonts());
+    auto page = r.page;
+    r.page = [&](const vx::ComicPage& p, uint32_t dpi, bool t) {
+      auto start = Clock::now();
+      auto raster = page(p, dpi, t);
+      render += seconds_since(start);
+      return raster;
+    };
+    base = resident_mib();
+    reset_peak_memory();
+    auto start = Clock::now();
+    auto result = vx::export_project(book(), request, r);
+    double total = seconds_since(start);
+    peak = peak_memory_mib() - base;
+    if (!result) {
+      state.SkipWithError(result.error().c_str());
+      break;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    output = bytes.size() / double(1 << 20);
+    auto w = Clock::now();
+    (void)vx::write_export_file(path, bytes);
+    double written = seconds_since(w);
+    write += written;
+    encode += total - written;
+  }
+  std::remove(path.c_str());
+  double n = static_cast<double>(state.iterations());
+  state.counters["render_s"] = render / n;
+  state.counters["encode_s"] = (encode - render) / n;
+  state.counters["write_s"] = write / n;
+  state.counters["peak_MiB"] = peak;
+  state.counters["render_peak_MiB"] = render_peak;
+  state.counters["raster_MiB"] = largest_raster_mib();
+  state.counters["output_MiB"] = output;
+}
+
+void BM_ExportPdf(benchmark::State& state) { run_export(state, vx::ExportFormat::Pdf, ".pdf"); }
+void BM_ExportCbz(benchmark::State& state) { run_export(state, vx::ExportFormat::Cbz, ".cbz"); }
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportCbz)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- The same rasters through the bare libraries ----
+
+// Renders every page untimed and hands its RGB on white to `encode`, which is timed.
+template <class Encode>
+void over_raw_rasters(benchmark::State& state, Encode encode) {
+  size_t out_bytes = 0;
+  for (auto _ : state) {
+    for (const auto& page : book().pages) {
+      state.PauseTiming();
+      auto raster = vx::render_page(page, DPI, fonts(), false);
+      if (!raster) {
+        state.SkipWithError(raster.error().c_str());
+        return;
+      }
+      std::vector<uint8_t> rgb = vx::pixmap_to_rgb_on_white(*raster);
+      uint32_t w = raster->width, h = raster->height;
+      raster.value() = vx::PagePixmap{};
+      state.ResumeTiming();
+      out_bytes += encode(rgb, w, h);
+    }
+  }
+  state.counters["output_MiB"] = out_bytes / double(1 << 20) / static_cast<double>(state.iterations());
+}
+
+void BM_Zlib1RawRasters(benchmark::State& state) {
+  over_raw_rasters(state, [](const std::vector<uint8_t>& rgb, uint32_t, uint32_t) {
+    uLongf size = compressBound(rgb.size());
+    std::vector<Bytef> out(size);
+    compress2(out.data(), &size, rgb.data(), rgb.size(), 1);
+    return static_cast<size_t>(size);
+  });
+}
+BENCHMARK(BM_Zlib1RawRasters)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LibjpegTurbo90RawRasters(benchmark::State& state) {
+  over_raw_rasters(state, [](const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < h) {
+      JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + size_t{c.next_scanline} * w * 3;
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return static_cast<size_t>(size);
+  });
+}
+BENCHMARK(BM_LibjpegTurbo90RawRasters)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,141 @@
+// render_page of a busy page (6 panels, 4 layers holding 300 strokes and 3 bucket fills,
+// 8 balloons of mixed shapes with CJK text) at 72 and 300 dpi, beside the floor any renderer
+// pays for the same page: cairo compositing as many full-page layers onto a page raster. A third
+// run leaves the strokes out, to tell the brush engine's share from the rest of the stacking.
+// Goal: the 72 dpi render fits comfortably in one 60 Hz frame (16.7 ms).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/export/page_renderer.h"
+
+namespace vx {
+namespace {
+
+constexpr int LAYERS = 4;
+
+ComicPage make_busy_page() {
+  ComicPage page = ComicPage::create(1);  // 768 x 1152, layers Sketch, Color, Inks
+  page.layers.push_back(ComicLayer::create("Ink 4", LayerKind::Ink));
+  page.paper_gradient = PaperGradient{"#F3ECD9", "#E4D8BC"};
+
+  // Six panels, two columns of three, with every shape kind.
+  const ComicPanelShape shapes[] = {ComicPanelShape::rectangle(), ComicPanelShape::rounded(18),
+                                    ComicPanelShape::rectangle(), ComicPanelShape::oval(),
+                                    ComicPanelShape::polygon({{0, 0}, {1, 0.1}, {1, 1}, {0, 0.9}}),
+                                    ComicPanelShape::rectangle()};
+  for (int i = 0; i < 6; ++i) {
+    ComicPanel p = ComicPanel::create({{36.0 + (i % 2) * 354, 36.0 + (i / 2) * 364}, {342, 352}},
+                                      shapes[i]);
+    p.double_border = i == 2;
+    p.pattern_fill = i == 1 ? PanelPattern::Halftone : i == 5 ? PanelPattern::Gradient
+                                                              : PanelPattern::None;
+    page.panels.push_back(p);
+  }
+  page.clips_ink = true;
+
+  // 300 strokes over the four layers: wandering lines of 24 points each.
+  const BrushTip tips[] = {BrushTip::Pencil, BrushTip::Marker, BrushTip::Pen, BrushTip::Fountain};
+  for (int k = 0; k < 300; ++k) {
+    VectorStroke s;
+    s.id = Uuid::create();
+    s.tip = tips[k % LAYERS];
+    s.color_hex = k % 3 ? "#17263C" : "#A03020";
+    s.size = 2.0f + float(k % 5);
+    s.opacity = 0.9f;
+    s.taper = 0.45f;
+    const float x0 = float(40 + (k * 97) % 680), y0 = float(40 + (k * 61) % 1060);
+    for (int j = 0; j < 24; ++j)
+      s.points.push_back({x0 + j * 3.0f, y0 + 14.0f * std::sin(j * 0.4f + k), 0.6f + 0.02f * j});
+    page.layers[k % LAYERS].strokes.push_back(std::move(s));
+  }
+  // Three bucket fills on the colour layer, bounded by the panel borders and the inks.
+  for (int i = 0; i < 3; ++i) {
+    ColorPatch patch;
+    patch.id = Uuid::create();
+    patch.seed_x = 60 + i * 354;
+    patch.seed_y = 60 + (i % 2) * 364;
+    patch.hex = i == 0 ? "#F2C98A" : i == 1 ? "#9CC5E8" : "#B8D8A8";
+    patch.threshold = 0.2f;
+    page.layers[1].patches.push_back(patch);
+  }
+
+  // Eight balloons of every shape, with CJK lettering, two of them joined.
+  const BalloonShape balloon_shapes[] = {BalloonShape::Oval,       BalloonShape::Rounded,
+                                         BalloonShape::SpikyBurst, BalloonShape::CurvyBurst,
+                                         BalloonShape::Wavy,       BalloonShape::ArrowCallout};
+  const char* texts[] = {"今日はいい天気ですね！", "我们走吧，快点！", "바다로 가자",
+                         "Wait for me — 待って！"};
+  Uuid join = Uuid::create();
+  for (int i = 0; i < 8; ++i) {
+    ComicElement e =
+        ComicElement::create(ElementKind::Balloon, 200.0 + (i % 2) * 360, 120.0 + (i / 2) * 260);
+    e.balloon_shape = balloon_shapes[i % 6];
+    e.text = texts[i % 4];
+    if (i == 3) e.typography->vertical = true;
+    if (i < 2) e.join_id = join;
+    page.elements.push_back(e);
+  }
+  return page;
+}
+
+void BM_RenderBusyPage(benchmark::State& state) {
+  const FontSet fonts = FontSet::load();
+  const ComicPage page = make_busy_page();
+  const uint32_t dpi = uint32_t(state.range(0));
+  for (auto _ : state) {
+    Result<PagePixmap> r = render_page(page, dpi, fonts, false);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RenderBusyPage)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The same page without its 300 strokes (fills, panels, pictures and lettering kept): what the
+// page's stacking costs besides the brush engine.
+void BM_RenderBusyPageWithoutStrokes(benchmark::State& state) {
+  const FontSet fonts = FontSet::load();
+  ComicPage page = make_busy_page();
+  for (ComicLayer& layer : page.layers) layer.strokes.clear();
+  const uint32_t dpi = uint32_t(state.range(0));
+  for (auto _ : state) {
+    Result<PagePixmap> r = render_page(page, dpi, fonts, false);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RenderBusyPageWithoutStrokes)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The reference: one raster per layer allocated, painted and composited over the page, as a
+// renderer that keeps no cache must do for each layer.
+void BM_CairoCompositeReference(benchmark::State& state) {
+  const double s = double(state.range(0)) / 72;
+  const int w = int(std::lround(768 * s)), h = int(std::lround(1152 * s));
+  for (auto _ : state) {
+    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(page);
+    cairo_set_source_rgb(cr, 0.95, 0.93, 0.85);
+    cairo_paint(cr);
+    for (int i = 0; i < LAYERS; ++i) {
+      cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_t* lc = cairo_create(layer);
+      cairo_set_source_rgba(lc, 0.1, 0.15, 0.2, 0.5);
+      cairo_rectangle(lc, w * 0.1, h * 0.1, w * 0.8, h * 0.8);
+      cairo_fill(lc);
+      cairo_destroy(lc);
+      cairo_set_source_surface(cr, layer, 0, 0);
+      cairo_paint(cr);
+      cairo_surface_destroy(layer);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(page);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(page));
+    cairo_surface_destroy(page);
+  }
+}
+BENCHMARK(BM_CairoCompositeReference)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vx

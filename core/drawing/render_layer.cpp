@@ -1,0 +1,168 @@
+#include "core/drawing/render_layer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "core/drawing/brush.h"
+#include "core/drawing/fill_patch.h"
+#include "core/drawing/layer_composite.h"
+#include "core/drawing/panel_paths.h"
+#include "core/drawing/raster_math.h"
+#include "core/export/place_image.h"
+#include "core/model/base64.h"
+
+namespace vx {
+
+RasterSize layer_raster_size(double page_width, double page_height, float scale) {
+  return {std::max(round_to_u32(to_f32(page_width) * scale), 16u),
+          std::max(round_to_u32(to_f32(page_height) * scale), 16u)};
+}
+
+namespace {
+
+// The stored picture, stretched over the whole raster without smoothing.
+void draw_stored_picture(PagePixmap& layer, const SharedText& b64) {
+  Result<std::vector<uint8_t>> bytes = base64_decode(b64.view());
+  if (!bytes) return;
+  std::optional<PagePixmap> picture = picture_pixmap(*bytes);
+  if (!picture) return;
+  PixmapSurface source = PixmapSurface::read_only(*picture);
+  PixmapCanvas canvas(layer);
+  if (!source || !canvas) return;
+  cairo_t* cr = canvas.cr();
+  cairo_scale(cr, double(layer.width) / picture->width, double(layer.height) / picture->height);
+  cairo_set_source_surface(cr, source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint(cr);
+}
+
+// A copy of `from` at `like`'s size: cut or padded with transparent pixels at the right and
+// bottom (a page raster can exceed a layer raster on pages under 24 pixels).
+std::optional<PagePixmap> copy_at_size(const PagePixmap& from, const PagePixmap& like) {
+  if (from.width == like.width && from.height == like.height) return from;
+  std::optional<PagePixmap> out = PagePixmap::create(like.width, like.height);
+  if (!out) return std::nullopt;
+  uint32_t w = std::min(from.width, like.width), h = std::min(from.height, like.height);
+  for (uint32_t y = 0; y < h; ++y)
+    std::memcpy(out->data.data() + out->offset(0, y), from.data.data() + from.offset(0, y),
+                size_t(w) * 4);
+  return out;
+}
+
+// Keeps 1 - coverage of the mask strokes (or the coverage, inverted) of every pixel: F within
+// 0.001 of 0 clears it, within 0.001 of 1 keeps it, else each byte is scaled by F and rounded.
+using MaskTable = std::array<std::array<uint8_t, 256>, 256>;  // [mask alpha][byte]
+
+MaskTable make_mask_table(bool inverted) {
+  MaskTable t{};
+  for (int a = 0; a < 256; ++a) {
+    float f = float(a) / 255.0f;
+    if (!inverted) f = 1.0f - f;
+    for (int b = 0; b < 256; ++b)
+      t[a][b] = f <= 0.001f ? 0 : f >= 0.999f ? uint8_t(b) : uint8_t(std::round(float(b) * f));
+  }
+  return t;
+}
+
+void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
+  static const MaskTable HIDE = make_mask_table(false), REVEAL = make_mask_table(true);
+  const MaskTable& t = inverted ? REVEAL : HIDE;
+  uint8_t* p = layer.data.data();
+  const uint8_t* m = mask.data.data();
+  size_t n = size_t(layer.width) * layer.height;
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    const std::array<uint8_t, 256>& row = t[m[4 * i + 3]];
+    p[0] = row[p[0]], p[1] = row[p[1]], p[2] = row[p[2]], p[3] = row[p[3]];
+  }
+}
+
+}  // namespace
+
+std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_width,
+                                       double page_height, float scale,
+                                       const PagePixmap* fill_source) {
+  RasterSize size = layer_raster_size(page_width, page_height, scale);
+  std::optional<PagePixmap> out = PagePixmap::create(size.width, size.height);
+  if (!out) return std::nullopt;
+  if (layer.drawing_png_b64) draw_stored_picture(*out, *layer.drawing_png_b64);
+
+  if (!layer.patches.empty()) {
+    std::optional<PagePixmap> source = copy_at_size(fill_source ? *fill_source : *out, *out);
+    if (source) {
+      for (size_t k = 0; k < layer.strokes.size(); ++k)
+        draw_stroke(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+      for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
+    }
+  }
+
+  for (size_t k = 0; k < layer.strokes.size(); ++k)
+    draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+
+  if (!layer.mask_disabled && !layer.mask_strokes.empty()) {
+    if (std::optional<PagePixmap> mask = PagePixmap::create(size.width, size.height)) {
+      for (size_t k = 0; k < layer.mask_strokes.size(); ++k)
+        draw_stroke(*mask, layer.mask_strokes[k], scale, k + MASK_STROKE_SEED_BASE);
+      apply_mask(*out, *mask, layer.mask_inverted);
+    }
+  }
+  return out;
+}
+
+std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
+                                             FillSource source, uint32_t width, uint32_t height,
+                                             float scale) {
+  if (source == FillSource::Current) return std::nullopt;
+  std::optional<PagePixmap> out = PagePixmap::create(width, height);
+  if (!out) return std::nullopt;
+  const Affine to_pixels = Affine::scale(scale);
+  for (const ComicPanel& panel : page.panels) {
+    std::optional<PagePath> outline = panel_path(panel);
+    if (!outline) continue;
+    // fmax: a not-a-number width counts as the minimum; the cap keeps cairo's numbers sane.
+    double w = std::min(std::fmax(panel.stroke_width, 2.5), 1e6);
+    stroke_path(*out, *outline, {0, 0, 0, 255}, w, to_pixels);
+  }
+  for (size_t i = 0; i < page.layers.size(); ++i) {
+    const ComicLayer& layer = page.layers[i];
+    bool eligible = source == FillSource::AllVisible ||
+                    (source == FillSource::InksOnly && layer.kind == LayerKind::Ink) ||
+                    (source == FillSource::CurrentAndAbove && i >= layer_index);
+    if (!layer.is_visible || !eligible) continue;
+    for (size_t k = 0; k < layer.strokes.size(); ++k)
+      if (layer.strokes[k].tip != BrushTip::Eraser)
+        draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+  }
+  return out;
+}
+
+void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
+                      const CoverageMask* panel_clip) {
+  std::optional<PagePixmap> base;  // the last visible layer without clipToBelow
+  for (size_t i = 0; i < page.layers.size(); ++i) {
+    const ComicLayer& layer = page.layers[i];
+    if (!layer.is_visible) {
+      base.reset();
+      continue;
+    }
+    std::optional<PagePixmap> fill_source;
+    if (!layer.patches.empty())
+      fill_source = render_fill_source(page, i, layer.patches.front().fill_source, target.width,
+                                       target.height, scale);
+    std::optional<PagePixmap> raster = render_layer(layer, page.width, page.height, scale,
+                                                    fill_source ? &*fill_source : nullptr);
+    if (!raster) continue;
+    std::optional<CompositeMask> mask;
+    if (layer.clip_to_below && base)
+      mask = CompositeMask::alpha_of(*base);
+    else if ((layer.panel_clip || page.clips_ink) && panel_clip)
+      mask = CompositeMask::of(*panel_clip);
+    composite_pixmap(target, *raster, drawn_opacity(layer), layer.blend_mode,
+                     mask ? &*mask : nullptr);
+    if (!layer.clip_to_below) base = std::move(raster);
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,154 @@
+#include "core/export/export_files.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <fmt/format.h>
+
+#include "core/model/project_file.h"
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+static std::string errno_text(int err) { return std::system_category().message(err); }
+
+Status write_export_file(const fs::path& target, std::string_view bytes) {
+  auto done = replace_file_atomically(target, bytes);
+  if (done) return {};
+  const std::string& why = done.error().reason;
+  switch (done.error().step) {
+    case ReplaceStep::CreateFolder: return fail(fmt::format("Could not create folder: {}", why));
+    case ReplaceStep::CreateTemp: return fail(fmt::format("Could not create temp file: {}", why));
+    case ReplaceStep::Write: return fail(fmt::format("Could not write {}: {}", display_path(target), why));
+    case ReplaceStep::Sync: return fail(fmt::format("Could not flush {}: {}", display_path(target), why));
+    case ReplaceStep::Finalize: break;
+  }
+  return fail(fmt::format("Could not replace {}: {}", display_path(target), why));
+}
+
+Status write_export_file(const fs::path& target, std::span<const uint8_t> bytes) {
+  return write_export_file(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+fs::path archive_temp_path(const fs::path& target, std::string_view suffix) {
+  fs::path temp = target;
+  temp.replace_extension(fs::path(std::string(suffix)));
+  return temp;
+}
+
+// ---- ZipExport ----
+
+// What the ZIP library writes for an archive with no entries is no file at all; a reader wants
+// the end-of-central-directory record alone.
+static constexpr char EMPTY_ZIP[22] = {'P', 'K', 5, 6};
+
+static Status write_all(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(errno_text(n < 0 ? errno : EIO));
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+Result<ZipExport> ZipExport::create(const fs::path& target, const fs::path& temp) {
+  std::error_code ec;
+  if (temp.has_parent_path()) {
+    fs::create_directories(temp.parent_path(), ec);
+    if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
+  }
+  // A fresh file, never one reached through a link left at that name.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+    return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  ::close(fd);
+  ZipExport out;
+  out.target_ = target;
+  out.temp_ = temp;
+  int err = 0;
+  out.zip_ = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!out.zip_) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, err);
+    std::string why = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return fail(fmt::format("Could not start the archive: {}", why));
+  }
+  return out;
+}
+
+ZipExport::ZipExport(ZipExport&& o) noexcept
+    : zip_(o.zip_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), entries_(std::move(o.entries_)),
+      done_(o.done_) {
+  o.zip_ = nullptr;
+  o.done_ = true;
+}
+
+ZipExport::~ZipExport() {
+  if (zip_) zip_discard(zip_);
+  // A failed export leaves no partial archive behind.
+  if (!done_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status ZipExport::add(std::string_view name, std::vector<uint8_t> bytes, ZipMethod method) {
+  if (!zip_) return fail("Archive is closed");
+  entries_.push_back(std::move(bytes));
+  const auto& data = entries_.back();
+  zip_source_t* src = zip_source_buffer(zip_, data.data(), data.size(), 0);
+  if (!src) return fail(fmt::format("Could not add {} to the archive: {}", name, zip_strerror(zip_)));
+  zip_int64_t index = zip_file_add(zip_, std::string(name).c_str(), src, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(src);
+    return fail(fmt::format("Could not add {} to the archive: {}", name, zip_strerror(zip_)));
+  }
+  auto i = static_cast<zip_uint64_t>(index);
+  bool stored = method == ZipMethod::Stored;
+  if (zip_set_file_compression(zip_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 6) != 0 ||
+      zip_file_set_dostime(zip_, i, 0, 0x0021, 0) != 0)
+    return fail(fmt::format("Could not add {} to the archive: {}", name, zip_strerror(zip_)));
+  return {};
+}
+
+Status ZipExport::add(std::string_view name, std::string_view text, ZipMethod method) {
+  return add(name, std::vector<uint8_t>(text.begin(), text.end()), method);
+}
+
+Status ZipExport::commit() {
+  if (!zip_) return fail("Archive is closed");
+  bool empty = zip_get_num_entries(zip_, 0) == 0;
+  if (zip_close(zip_) != 0) return fail(fmt::format("Could not write the archive: {}", zip_strerror(zip_)));
+  zip_ = nullptr;
+  entries_.clear();
+  int fd = ::open(temp_.c_str(), empty ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("Could not write the archive: {}", errno_text(errno)));
+  Status written = empty ? write_all(fd, EMPTY_ZIP, sizeof EMPTY_ZIP) : Status{};
+  if (!written) {
+    ::close(fd);
+    return fail(fmt::format("Could not write the archive: {}", written.error()));
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(fmt::format("Could not flush {}: {}", display_path(temp_), errno_text(err)));
+  }
+  ::close(fd);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    return fail(fmt::format("Could not replace {}: {}", display_path(target_), errno_text(errno)));
+  done_ = true;
+  fs::path folder = target_.parent_path();
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // best effort: the file itself is already complete and in place
+    ::close(dir);
+  }
+  return {};
+}
+
+}  // namespace vx

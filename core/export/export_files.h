@@ -1,0 +1,60 @@
+// core/export/export_files.h: how export files reach the disk. Nothing is ever written to an
+// export's target directly: each file is built under a temporary name beside it and renamed
+// over it once complete and flushed, so a failed export leaves an existing file untouched.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/result.h"
+
+typedef struct zip zip_t;
+
+namespace vx {
+
+// ---- Whole files ----
+
+// Through the project writer's atomic replacement (random temporary name, flush, rename).
+// Errors name the step: "Could not create temp file: {}", "Could not write {path}: {}", ...
+Status write_export_file(const std::filesystem::path& target, std::string_view bytes);
+Status write_export_file(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+
+// ---- ZIP archives ----
+
+// The archive's temporary file: the target with its last extension replaced by `suffix`
+// ("cbz.tmp": book.cbz -> book.cbz.tmp; book -> book.cbz.tmp).
+std::filesystem::path archive_temp_path(const std::filesystem::path& target, std::string_view suffix);
+
+// Every entry is dated 1 January 1980, 00:00:00, with no comment and no encryption.
+enum class ZipMethod { Stored, Deflated };  // deflate at level 6
+
+// A ZIP archive written to `temp` and renamed over `target` by commit(). The archive keeps the
+// entries' bytes until commit() (the ZIP library writes them all when it closes). Dropping an
+// archive that was not committed discards it and removes the temporary file.
+class ZipExport {
+ public:
+  // Creates (or truncates) the temporary file at once, so an unwritable folder fails before
+  // any page is rendered.
+  static Result<ZipExport> create(const std::filesystem::path& target, const std::filesystem::path& temp);
+  ZipExport(ZipExport&& other) noexcept;
+  ZipExport& operator=(ZipExport&&) = delete;
+  ZipExport(const ZipExport&) = delete;
+  ~ZipExport();
+
+  Status add(std::string_view name, std::vector<uint8_t> bytes, ZipMethod method);
+  Status add(std::string_view name, std::string_view text, ZipMethod method);
+  // Writes the central directory, flushes the file and renames it over the target.
+  Status commit();
+
+ private:
+  ZipExport() = default;
+  zip_t* zip_ = nullptr;
+  std::filesystem::path target_, temp_;
+  std::vector<std::vector<uint8_t>> entries_;  // alive until the library has written them
+  bool done_ = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,207 @@
+#include "core/export/raster_exports.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <fmt/format.h>
+
+#include "core/export/export_files.h"
+#include "core/export/export_formats.h"
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+// ---- JPEG ----
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return; we jump back to the encoder
+// with the library's message.
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_error_exit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void jpeg_no_message(j_common_ptr) {}
+
+// Output into a growing byte vector. A failed growth becomes a library error, so no C++
+// exception ever unwinds through libjpeg's frames.
+struct VectorDestination {
+  jpeg_destination_mgr mgr;
+  std::vector<uint8_t>* out;
+  size_t used;
+};
+
+bool grow(VectorDestination* d, size_t size) {
+  try {
+    d->out->resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  d->mgr.next_output_byte = d->out->data() + d->used;
+  d->mgr.free_in_buffer = d->out->size() - d->used;
+  return true;
+}
+
+void dest_init(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  if (!grow(d, std::max<size_t>(d->out->size(), 64 * 1024))) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+}
+
+boolean dest_empty(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  d->used = d->out->size();  // the library hands a full buffer over
+  if (!grow(d, d->out->size() * 2)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  return TRUE;
+}
+
+void dest_term(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  d->used = d->out->size() - d->mgr.free_in_buffer;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, uint8_t quality,
+                                              const JpegRowSource& fill_row) {
+  if (uint64_t{width} * height >= (uint64_t{1} << 32)) return fail("JPEG alloc failed");
+  if (width == 0 || height == 0 || width > JPEG_MAX_SIDE || height > JPEG_MAX_SIDE)
+    return fail(fmt::format("JPEG pictures have 1 to {} pixels a side; this one is {} × {}", JPEG_MAX_SIDE, width,
+                            height));
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row;
+  try {
+    row.resize(size_t{width} * 3);
+    out.reserve(std::min<size_t>(size_t{width} * height / 4 + 4096, size_t{64} << 20));
+  } catch (const std::bad_alloc&) {
+    return fail("JPEG alloc failed");
+  }
+  jpeg_compress_struct cinfo{};
+  JpegError err{};
+  VectorDestination dest{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_error_exit;
+  err.mgr.output_message = jpeg_no_message;
+  // Everything the jump may skip back over is set up before setjmp and is plain data.
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return fail(err.message);
+  }
+  jpeg_create_compress(&cinfo);
+  dest.mgr.init_destination = dest_init;
+  dest.mgr.empty_output_buffer = dest_empty;
+  dest.mgr.term_destination = dest_term;
+  dest.out = &out;
+  cinfo.dest = &dest.mgr;
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp<int>(quality, 1, 100), TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    fill_row(cinfo.next_scanline, row.data());
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  out.resize(dest.used);
+  return out;
+}
+
+Result<std::vector<uint8_t>> encode_jpeg(const PagePixmap& pixmap, uint8_t quality) {
+  return encode_jpeg_rows(pixmap.width, pixmap.height, quality, [&](uint32_t y, uint8_t* rgb) {
+    rgb_on_white_row(pixmap.data.data() + pixmap.offset(0, y), pixmap.width, rgb);
+  });
+}
+
+// ---- Webtoon slices ----
+
+std::vector<uint32_t> slice_heights(uint32_t page_height, uint32_t requested) {
+  uint32_t s = std::clamp(requested, MIN_SLICE_HEIGHT, MAX_SLICE_HEIGHT);
+  std::vector<uint32_t> out;
+  for (uint32_t y = 0; y < page_height; y += out.back()) out.push_back(std::min(s, page_height - y));
+  return out;
+}
+
+std::string slice_entry_name(uint64_t counter) { return fmt::format("slice-{:03}.jpg", counter); }
+
+// ---- The branches ----
+
+static Result<PagePixmap> render_for_file(const ExportJob& job, const ComicPage& page, bool transparent) {
+  if (job.request.crop_panel_id) return job.render.panel_crop(page, *job.request.crop_panel_id, job.dpi, transparent);
+  return job.render.page(page, job.dpi, transparent);
+}
+
+// PNG and JPEG: one file per page, each complete before the next page is rendered.
+template <class Encode>
+static ExportFiles export_picture_per_page(const ExportJob& job, bool transparent, Encode encode) {
+  std::vector<fs::path> files;
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    if (auto fits = check_page_raster(job, i); !fits) return fail(fits.error());
+    auto raster = render_for_file(job, *job.pages[i], transparent);
+    if (!raster) return fail(raster.error());
+    Result<std::vector<uint8_t>> bytes = encode(*raster);
+    if (!bytes) return fail(bytes.error());
+    fs::path path = per_page_path(job, i);
+    if (auto ok = write_export_file(path, *bytes); !ok) return fail(ok.error());
+    files.push_back(std::move(path));
+  }
+  return files;
+}
+
+ExportFiles export_png(const ExportJob& job) {
+  return export_picture_per_page(job, job.request.transparent_background,
+                                 [](const PagePixmap& p) { return encode_png(p); });
+}
+
+ExportFiles export_jpeg(const ExportJob& job) {
+  // Always on paper: JPEG has no transparency.
+  return export_picture_per_page(job, false, [](const PagePixmap& p) { return encode_jpeg(p, JPEG_EXPORT_QUALITY); });
+}
+
+ExportFiles export_webtoon_slices(const ExportJob& job) {
+  const fs::path& target = job.request.output_path;
+  auto zip = ZipExport::create(target, archive_temp_path(target, "slices.tmp"));
+  if (!zip) return fail(zip.error());
+  uint64_t counter = 1;
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    if (auto fits = check_page_raster(job, i); !fits) return fail(fits.error());
+    auto raster = job.render.page(*job.pages[i], job.dpi, false);
+    if (!raster) return fail(raster.error());
+    const PagePixmap& p = *raster;
+    if (uint64_t{p.width} * p.height * 4 >= (uint64_t{1} << 32)) return fail("Slice alloc failed");
+    uint32_t top = 0;
+    for (uint32_t h : slice_heights(p.height, job.request.slice_height)) {
+      // Straight colour with alpha dropped: a transparent pixel comes out black here, unlike
+      // the JPEG pages, which stand on white.
+      auto jpeg = encode_jpeg_rows(p.width, h, JPEG_EXPORT_QUALITY, [&](uint32_t y, uint8_t* rgb) {
+        straight_rgb_row(p.data.data() + p.offset(0, top + y), p.width, rgb);
+      });
+      if (!jpeg) return fail(jpeg.error());
+      if (auto ok = zip->add(slice_entry_name(counter), std::move(*jpeg), ZipMethod::Stored); !ok)
+        return fail(ok.error());
+      ++counter;
+      top += h;
+    }
+  }
+  if (auto ok = zip->commit(); !ok) return fail(ok.error());
+  return std::vector<fs::path>{target};
+}
+
+}  // namespace vx
