@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
-#include "core/export/decode_image.h"
-#include "core/export/lettering.h"
+#include "core/export/page_renderer.h"
 #include "core/model/color.h"
 #include "core/model/project_file.h"
 #include "core/model/sample_books.h"
@@ -24,7 +22,7 @@ std::array<float, 4> hex_to_cmyk(std::string_view hex) {
 EditorApp EditorApp::create(const AppStart& start) {
   EditorApp app;
   app.textures = start.textures;
-  app.page_renderer = placeholder_render_page;
+  app.page_renderer = render_page;
 
   // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it.
   auto cjk_candidates = start.cjk_candidates ? *start.cjk_candidates : system_cjk_font_candidates();
@@ -89,81 +87,6 @@ EditorApp EditorApp::create(const AppStart& start) {
   app.last_autosave = Clock::now();
   app.book_watch = BookWatch::of(app.project);
   return app;
-}
-
-// ---- Placeholder page renderer ----
-
-static PagePixmap premultiplied(const DecodedImage& img) {
-  PagePixmap pm{img.width, img.height, img.pixels};
-  for (size_t i = 0; i + 3 < pm.data.size(); i += 4) {
-    Rgba8 p = premultiply({pm.data[i], pm.data[i + 1], pm.data[i + 2], pm.data[i + 3]});
-    pm.data[i] = p.r, pm.data[i + 1] = p.g, pm.data[i + 2] = p.b, pm.data[i + 3] = p.a;
-  }
-  return pm;
-}
-
-Result<PagePixmap> placeholder_render_page(const ComicPage& page, double dpi, const FontSet& fonts,
-                                           bool transparent) {
-  CanvasSize size = bounded_page_size(page);
-  double scale = dpi / 72.0;
-  auto pm = PagePixmap::create(static_cast<uint32_t>(std::max(1.0, std::round(size.width * scale))),
-                               static_cast<uint32_t>(std::max(1.0, std::round(size.height * scale))));
-  if (!pm) return fail("Pixmap alloc failed");
-  {
-    PixmapCanvas canvas(*pm);
-    cairo_t* cr = canvas.cr();
-    if (!cr) return fail("Pixmap alloc failed");
-    if (!transparent) {
-      set_source_rgba8(cr, parse_hex_color(page.background_hex));
-      cairo_paint(cr);
-    }
-    if (page.background_image) {
-      const std::string& bytes = page.background_image->str();
-      auto img = decode_image_bytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-      if (img && img->width && img->height) {
-        PagePixmap pic = premultiplied(*img);
-        auto src = PixmapSurface::read_only(pic);
-        if (src) {
-          cairo_save(cr);
-          cairo_scale(cr, double(pm->width) / pic.width, double(pm->height) / pic.height);
-          cairo_set_source_surface(cr, src.get(), 0, 0);
-          cairo_paint(cr);
-          cairo_restore(cr);
-        }
-      }
-    }
-    cairo_scale(cr, scale, scale);
-    for (const auto& panel : page.panels) {
-      const CanvasRect& f = panel.frame;
-      cairo_rectangle(cr, f.origin.x, f.origin.y, f.size.width, f.size.height);
-      if (!page.background_image) {
-        set_source_rgba8(cr, parse_hex_color(panel.fill_hex));
-        cairo_fill_preserve(cr);
-      }
-      set_source_rgba8(cr, parse_hex_color(panel.stroke_hex));
-      cairo_set_line_width(cr, std::clamp(panel.stroke_width, 0.0, 40.0));
-      if (panel.stroke_width > 0) cairo_stroke(cr);
-      cairo_new_path(cr);
-    }
-    for (const auto& e : page.elements) {
-      if (e.bubble_asset_id) continue;
-      const CanvasRect& f = e.frame;
-      cairo_save(cr);
-      cairo_translate(cr, f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2);
-      cairo_scale(cr, std::max(f.size.width / 2, 1.0), std::max(f.size.height / 2, 1.0));
-      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-      cairo_restore(cr);
-      set_source_rgba8(cr, parse_hex_color(e.fill_hex));
-      cairo_fill_preserve(cr);
-      set_source_rgba8(cr, parse_hex_color(e.stroke_hex));
-      cairo_set_line_width(cr, 2.5);
-      cairo_stroke(cr);
-    }
-  }
-  for (const auto& e : page.elements)
-    if (!e.bubble_asset_id)
-      draw_lettering(*pm, e, fonts, static_cast<float>(scale), parse_hex_color(e.text_hex), 0, 0);
-  return std::move(*pm);
 }
 
 }  // namespace vx

@@ -81,7 +81,7 @@ struct CachedTexture {
 
 // The engine call that turns a page into pixels: (page, dpi, fonts, transparent).
 using PageRenderer =
-    std::function<Result<PagePixmap>(const ComicPage&, double, const FontSet&, bool)>;
+    std::function<Result<PagePixmap>(const ComicPage&, uint32_t, const FontSet&, bool)>;
 
 // What start-up passes in besides the command line.
 struct AppStart {
@@ -261,10 +261,5 @@ struct EditorApp {
 
 // The ink colour section's CMYK fractions of a colour text.
 std::array<float, 4> hex_to_cmyk(std::string_view hex);
-
-// The page renderer to use until the engine's lands: paper, built-in background and panel
-// outlines, so the canvas shows the page's shape.
-Result<PagePixmap> placeholder_render_page(const ComicPage& page, double dpi, const FontSet& fonts,
-                                           bool transparent);
 
 }  // namespace vx

@@ -19,7 +19,7 @@ std::optional<Texture> EditorApp::page_texture(size_t page_index) {
   if (cached != page_textures.end() && cached->second.revision == revision && cached->second.texture)
     return cached->second.texture;
   if (!page_renderer) return std::nullopt;
-  auto pixmap = page_renderer(page, 72.0, font_set, false);
+  auto pixmap = page_renderer(page, 72, font_set, false);
   if (!pixmap) return std::nullopt;  // tried again on the next request
   std::vector<uint8_t> straight = unpremultiply_rgba(pixmap->data);
   Texture tex = upload_texture(textures, fmt::format("page_comp_{}_{}", page.id.to_string(), revision),

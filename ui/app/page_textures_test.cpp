@@ -12,9 +12,9 @@ using testing::HeadlessUi;
 
 struct PageTextures : ::testing::Test {
   void SetUp() override {
-    app.page_renderer = [this](const ComicPage& page, double dpi, const FontSet&, bool transparent) -> Result<PagePixmap> {
+    app.page_renderer = [this](const ComicPage& page, uint32_t dpi, const FontSet&, bool transparent) -> Result<PagePixmap> {
       rendered.push_back(page.id);
-      EXPECT_EQ(dpi, 72.0);
+      EXPECT_EQ(dpi, 72u);
       EXPECT_FALSE(transparent);
       if (fail_render) return fail("Pixmap alloc failed");
       return *PagePixmap::create(4, 6);

@@ -69,34 +69,32 @@ std::optional<Window> find_window(Display* d, Window root, pid_t pid) {
   return found;
 }
 
-// What the canvas shows: the share of sample points in its middle that are not the canvas
-// colour, the share that are as light as paper, and how many colours they hold.
+// What the middle of the canvas shows: the share of sample points lighter than the dark
+// canvas and the page's shadow on it, and how many colours they hold (a picture, not a flat
+// rectangle).
 struct CanvasLook {
   bool panels_drawn = false;
   double page_share = 0;
-  double paper_share = 0;
   size_t distinct = 0;
 };
 
 CanvasLook look_at(XImage* img, int w, int h) {
-  const Rgb PANEL{0x29, 0x2D, 0x32}, CANVAS{0x24, 0x2A, 0x31};
+  const Rgb PANEL{0x29, 0x2D, 0x32};
   CanvasLook look;
   // The top bar over the full width, the status line at the bottom of the middle.
   look.panels_drawn = near(pixel(img, w / 2, 20), PANEL) && near(pixel(img, w / 2, h - 10), PANEL);
   // The canvas lies between the tool rail and page strip (200 points) and the inspector (302).
   int cx = (200 + (w - 302)) / 2, cy = (46 + (h - 28)) / 2;
-  int hits = 0, light = 0, total = 0;
+  int hits = 0, total = 0;
   std::set<int> colours;
   for (int dy = -280; dy <= 280; dy += 20)
     for (int dx = -180; dx <= 180; dx += 20) {
       Rgb p = pixel(img, cx + dx, cy + dy);
       ++total;
-      if (!near(p, CANVAS, 10)) ++hits;
-      if (p.r * 3 + p.g * 6 + p.b > 1600) ++light;
+      if (p.r * 3 + p.g * 6 + p.b > 800) ++hits;  // luma above 80; the canvas is about 40
       colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
     }
   look.page_share = double(hits) / total;
-  look.paper_share = double(light) / total;
   look.distinct = colours.size();
   return look;
 }
@@ -136,7 +134,7 @@ TEST(RealWindow, ShowsTheSamplePageOnTheCanvas) {
         if (XImage* img = XGetImage(d, *win, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
           look = look_at(img, a.width, a.height);
           XDestroyImage(img);
-          shown = look.panels_drawn && look.page_share > 0.9 && look.paper_share > 0.6 && look.distinct >= 3;
+          shown = look.panels_drawn && look.page_share > 0.8 && look.distinct >= 8;
         }
       }
     }
@@ -144,9 +142,8 @@ TEST(RealWindow, ShowsTheSamplePageOnTheCanvas) {
   }
   EXPECT_TRUE(win.has_value()) << "no window appeared";
   EXPECT_TRUE(look.panels_drawn) << "the panels are not drawn";
-  EXPECT_GT(look.page_share, 0.9) << "the middle of the canvas does not show the page";
-  EXPECT_GT(look.paper_share, 0.6) << "the page in the middle of the canvas is not paper-light";
-  EXPECT_GE(look.distinct, 3u) << "the page area is one flat colour: nothing is drawn on it";
+  EXPECT_GT(look.page_share, 0.8) << "the middle of the canvas does not show the page";
+  EXPECT_GE(look.distinct, 8u) << "the page area is nearly flat: the page's picture is missing";
 
   // A close request on a book without changes ends the program at once, cleanly.
   kill(pid, SIGTERM);
