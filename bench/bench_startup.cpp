@@ -11,6 +11,7 @@
 // the real window including OpenGL drawing and the buffer swap (Window).
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include <benchmark/benchmark.h>
@@ -39,42 +40,58 @@ ShellOptions window_options() {
 }
 
 // Seconds from the call to the start of the second frame, with `make_update` building the
-// application inside the shell.
+// application inside the shell; also when the window was up and when the application was built.
+struct StartupTimes {
+  double window = 0, app = 0, first_frame = 0;
+};
+
 template <class MakeUpdate>
-double time_to_first_frame(MakeUpdate make_update) {
+StartupTimes time_to_first_frame(MakeUpdate make_update) {
   auto t0 = BenchClock::now();
-  double seconds = 0;
+  auto since = [&] { return std::chrono::duration<double>(BenchClock::now() - t0).count(); };
+  StartupTimes t;
   run_shell(window_options(), [&]() -> FrameUpdate {
+    t.window = since();
     FrameUpdate inner = make_update();
+    t.app = since();
     auto frames = std::make_shared<int>(0);
     return [&, inner, frames](ShellFrame& frame) {
       if ((*frames)++ == 1) {
-        seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
+        t.first_frame = since();
         frame.commands.close = true;
       }
       inner(frame);
     };
   });
-  return seconds;
+  return t;
+}
+
+void run_startup(benchmark::State& state, const std::function<FrameUpdate()>& make_update) {
+  StartupTimes sum;
+  for (auto _ : state) {
+    StartupTimes t = time_to_first_frame(make_update);
+    state.SetIterationTime(t.first_frame);
+    sum.window += t.window, sum.app += t.app, sum.first_frame += t.first_frame;
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = 1000 * sum.window / n;
+  state.counters["app_built_ms"] = 1000 * sum.app / n;
 }
 
 void BM_StartupToFirstFrame_Vexlen(benchmark::State& state) {
   if (!have_display(state)) return;
-  for (auto _ : state) {
-    state.SetIterationTime(time_to_first_frame([] {
-      AppStart start;
-      start.textures = gl_texture_backend();
-      auto app = std::make_shared<EditorApp>(EditorApp::create(start));
-      return FrameUpdate([app](ShellFrame& f) { app->update(f); });
-    }));
-  }
+  run_startup(state, [] {
+    AppStart start;
+    start.textures = gl_texture_backend();
+    auto app = std::make_shared<EditorApp>(EditorApp::create(start));
+    return FrameUpdate([app](ShellFrame& f) { app->update(f); });
+  });
 }
 BENCHMARK(BM_StartupToFirstFrame_Vexlen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartupToFirstFrame_BareImGuiWindow(benchmark::State& state) {
   if (!have_display(state)) return;
-  for (auto _ : state)
-    state.SetIterationTime(time_to_first_frame([] { return FrameUpdate([](ShellFrame&) {}); }));
+  run_startup(state, [] { return FrameUpdate([](ShellFrame&) {}); });
 }
 BENCHMARK(BM_StartupToFirstFrame_BareImGuiWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
