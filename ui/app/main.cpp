@@ -1,4 +1,5 @@
 // The program's entry: the command line, the main window, and the one EditorApp.
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,4 +41,9 @@ static int user_main(int argc, char** argv) {
 
 }  // namespace vx
 
-int main(int argc, char** argv) { return vx::user_main(argc, argv); }
+int main(int argc, char** argv) {
+  // Xlib sends the window title as UTF-8 only under a UTF-8 character locale. Only the
+  // character classes are taken from the environment: numbers keep the "C" form.
+  setlocale(LC_CTYPE, "");
+  return vx::user_main(argc, argv);
+}
