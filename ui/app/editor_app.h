@@ -259,6 +259,9 @@ struct EditorApp {
   void clear_page_caches();
 };
 
+// 72, or less for a page whose 72-dpi raster would be longer than `max_side` on a side.
+uint32_t canvas_page_dpi(const ComicPage& page, uint32_t max_side);
+
 // The ink colour section's CMYK fractions of a colour text.
 std::array<float, 4> hex_to_cmyk(std::string_view hex);
 

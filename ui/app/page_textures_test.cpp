@@ -14,7 +14,7 @@ struct PageTextures : ::testing::Test {
   void SetUp() override {
     app.page_renderer = [this](const ComicPage& page, uint32_t dpi, const FontSet&, bool transparent) -> Result<PagePixmap> {
       rendered.push_back(page.id);
-      EXPECT_EQ(dpi, 72u);
+      dpis.push_back(dpi);
       EXPECT_FALSE(transparent);
       if (fail_render) return fail("Pixmap alloc failed");
       return *PagePixmap::create(4, 6);
@@ -27,6 +27,7 @@ struct PageTextures : ::testing::Test {
   HeadlessUi ui;
   EditorApp app = ui.make_app();
   std::vector<Uuid> rendered;
+  std::vector<uint32_t> dpis;
   bool fail_render = false;
 };
 
@@ -46,6 +47,35 @@ TEST_F(PageTextures, RenderedOncePerRevision) {
   EXPECT_EQ(ui.textures.uploads, (std::vector<std::string>{name(0, 0), name(0, 1)}));
   a.reset(), b.reset();
   EXPECT_EQ(ui.textures.live, 1);
+}
+
+TEST_F(PageTextures, GiantPagesAreRenderedToFitTheTextureLimit) {
+  app.page_texture(0);
+  app.project.pages[1].width = 20000;
+  app.page_texture(1);
+  EXPECT_EQ(dpis, (std::vector<uint32_t>{72, 72 * 8192 / 20000}));
+  ComicPage page = ComicPage::create(1);
+  EXPECT_EQ(canvas_page_dpi(page, 8192), 72u);
+  EXPECT_EQ(canvas_page_dpi(page, 1152), 72u);
+  EXPECT_EQ(canvas_page_dpi(page, 576), 36u);
+}
+
+TEST_F(PageTextures, ARefusedUploadIsNotRetriedUntilThePageChanges) {
+  auto upload = ui.textures.backend().upload;
+  int refused = 0;
+  app.textures.upload = [&](std::string_view, uint32_t, uint32_t, std::span<const uint8_t>) -> TextureId {
+    ++refused;
+    return nullptr;
+  };
+  EXPECT_FALSE(app.page_texture(0));
+  EXPECT_FALSE(app.page_texture(0));
+  EXPECT_EQ(refused, 1);
+  app.mark_changed();
+  EXPECT_FALSE(app.page_texture(0));
+  EXPECT_EQ(refused, 2);
+  app.textures.upload = upload;
+  app.mark_changed();
+  EXPECT_TRUE(app.page_texture(0));
 }
 
 TEST_F(PageTextures, NoTextureOutsideTheBookOrOnAFailedRender) {

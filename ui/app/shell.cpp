@@ -58,6 +58,9 @@ TextureBackend gl_texture_backend() {
     }
     return reinterpret_cast<TextureId>(static_cast<uintptr_t>(tex));
   };
+  GLint device_max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device_max);
+  if (device_max > 0) b.max_side = std::min<uint32_t>(b.max_side, static_cast<uint32_t>(device_max));
   b.release = [](TextureId id) {
     GLuint tex = static_cast<GLuint>(reinterpret_cast<uintptr_t>(id));
     glDeleteTextures(1, &tex);

@@ -22,6 +22,7 @@ struct TextureBackend {
                           std::span<const uint8_t> rgba)>
       upload;
   std::function<void(TextureId)> release;
+  uint32_t max_side = 8192;  // the longest side the program uploads (and the device takes)
 };
 
 struct TextureData {
