@@ -107,7 +107,8 @@ void paint_perspective(ImDrawList* dl, const PerspectiveConfig& p, const ScreenR
     float h = 48 * z, t = page_rect.width() * 0.57735f;
     uint32_t c = IM_COL32(103, 163, 154, 95);
     if (!(h > 0)) return;
-    for (float y = page_rect.min.y - t; y < page_rect.max.y + t; y += h) {
+    int lines = 0;  // a bound for any zoom a caller may have left
+    for (float y = page_rect.min.y - t; y < page_rect.max.y + t && lines < 4096; y += h, ++lines) {
       dl->AddLine({page_rect.min.x, y}, {page_rect.max.x, y + t}, c, 1.0f);
       dl->AddLine({page_rect.min.x, y + t}, {page_rect.max.x, y}, c, 1.0f);
     }
@@ -222,7 +223,9 @@ void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& c
 
   ImVec2 wmin = ImGui::GetWindowPos(), wsize = ImGui::GetWindowSize();
   ScreenRect canvas{v2(wmin), {wmin.x + wsize.x, wmin.y + wsize.y}};
-  Vec2 page_size{static_cast<float>(page.width), static_cast<float>(page.height)};
+  // Stored sizes are kept as read; the view works with the bounded ones the renderer uses.
+  CanvasSize bounded = bounded_page_size(page);
+  Vec2 page_size{static_cast<float>(bounded.width), static_cast<float>(bounded.height)};
 
   // 2. Fit, then wheel zoom and pan.
   CanvasViewState view{app.zoom, {app.pan[0], app.pan[1]}};

@@ -1,6 +1,7 @@
 #include "ui/canvas/canvas_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,24 @@ TEST_F(Canvas, InvalidPageDrawsNothing) {
   ui.frame(app);
   EXPECT_TRUE(app.fit_requested);
   EXPECT_TRUE(ui.textures.uploads.empty());
+}
+
+TEST_F(Canvas, DamagedPageSizesStillDrawInBoundedTime) {
+  ComicPage& page = app.project.pages[0];
+  page.perspective.mode = PerspectiveMode::Isometric;
+  app.show_grid = true;
+  for (double side : {1e30, -5.0, std::nan(""), 0.0}) {
+    page.width = side;
+    page.height = 1152;
+    app.fit_requested = true;
+    app.mark_changed();
+    ui.frame(app);
+    EXPECT_FALSE(app.fit_requested) << side;
+    EXPECT_GE(app.zoom, 0.2f);
+    EXPECT_LE(app.zoom, 2.5f);
+  }
+  app.zoom = 1e-9f;  // whatever a caller left: the lattice stays bounded
+  ui.frame(app);
 }
 
 TEST_F(Canvas, ReferencePictureIsDecodedOncePerText) {
