@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/drawing/page_pixmap.h"
+#include "core/drawing/raster_math.h"
 
 namespace vx {
 namespace {
@@ -173,11 +174,11 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
   if (trimmed_empty(element.text)) return;
   const Font& main = main_font_of(element, fonts);
 
-  const float x = static_cast<float>(element.frame.origin.x);
-  const float y = static_cast<float>(element.frame.origin.y);
-  const float w = static_cast<float>(element.frame.size.width);
-  const float h = static_cast<float>(element.frame.size.height);
-  const float degrees = static_cast<float>(element.rotation_degrees);
+  const float x = to_f32(element.frame.origin.x);
+  const float y = to_f32(element.frame.origin.y);
+  const float w = to_f32(element.frame.size.width);
+  const float h = to_f32(element.frame.size.height);
+  const float degrees = to_f32(element.rotation_degrees);
   target.cx = (x + w * 0.5f) * s;
   target.cy = (y + h * 0.5f) * s;
   target.rotate = std::fabs(degrees) > 0.01f;
@@ -188,8 +189,8 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
   const float top = offset_y + (y + 10) * s;
   const float ww = std::fmax(w - 24, 20.0f) * s;
   const float ah = std::fmax(h - 20, 16.0f) * s;
-  const float f = clampf(static_cast<float>(element.line_height_multiplier), 0.8f, 2.2f);
-  const float p = static_cast<float>(element.font_size) * s;
+  const float f = clampf(to_f32(element.line_height_multiplier), 0.8f, 2.2f);
+  const float p = to_f32(element.font_size) * s;
 
   std::u32string chars = decode(element.text);
   if (element.typography && element.typography->vertical) {
@@ -254,12 +255,12 @@ void draw_lettering(PagePixmap& pixmap, const ComicElement& element, const FontS
 bool text_overflows(const ComicElement& element, const FontSet& fonts) {
   if (trimmed_empty(element.text)) return false;
   const Font& main = main_font_of(element, fonts);
-  const float size = clampf(static_cast<float>(element.font_size), 8, 180);
-  const float width = std::fmax(static_cast<float>(element.frame.size.width) - 24, 20.0f);
+  const float size = clampf(to_f32(element.font_size), 8, 180);
+  const float width = std::fmax(to_f32(element.frame.size.width) - 24, 20.0f);
   const auto measured = measure(decode(element.text), fonts, main);
   const auto lines = wrap_spans(measured, size, width);
-  const float f = clampf(static_cast<float>(element.line_height_multiplier), 0.8f, 2.2f);
-  const float h = static_cast<float>(element.frame.size.height);
+  const float f = clampf(to_f32(element.line_height_multiplier), 0.8f, 2.2f);
+  const float h = to_f32(element.frame.size.height);
   return static_cast<float>(lines.size()) * size * f > std::fmax(h - 20, 16.0f) * 1.15f;
 }
 
