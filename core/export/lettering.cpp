@@ -79,6 +79,9 @@ std::vector<Span> wrap_spans(const std::vector<LetterChar>& chars, float size, f
     const bool hard_line_empty = content_end == pos;
 
     size_t cur_begin = pos, cur_end = pos;
+    // End of current with its trailing whitespace removed, kept as pieces are added: trimming
+    // afresh for every piece would walk back over a long run of spaces again and again.
+    size_t cur_trimmed = pos;
     prefix.assign(1, 0.0f);
     auto extend_prefix = [&](size_t to) {
       for (size_t i = cur_begin + prefix.size() - 1; i < to; ++i)
@@ -89,25 +92,31 @@ std::vector<Span> wrap_spans(const std::vector<LetterChar>& chars, float size, f
       size_t piece_end = piece_begin;
       while (piece_end < content_end && !is_break_char(chars[piece_end].ch)) ++piece_end;
       if (piece_end < content_end) ++piece_end;  // the break character ends its piece
+      // Only a piece's last character can be whitespace, so this is at most one step.
+      const size_t piece_trimmed = trim_end(piece_begin, piece_end);
       if (cur_begin == cur_end) {
         cur_end = piece_end;
+        if (piece_trimmed > piece_begin) cur_trimmed = piece_trimmed;
       } else {
         extend_prefix(piece_end);
-        const float width = prefix[trim_end(cur_begin, piece_end) - cur_begin];
+        const size_t joined_trimmed = piece_trimmed > piece_begin ? piece_trimmed : cur_trimmed;
+        const float width = prefix[joined_trimmed - cur_begin];
         if (width > max_width) {
-          lines.push_back({cur_begin, trim_end(cur_begin, cur_end)});
+          lines.push_back({cur_begin, cur_trimmed});
           size_t start = piece_begin;
           while (start < piece_end && ws(start)) ++start;
           cur_begin = start;
           cur_end = piece_end;
+          cur_trimmed = std::max(piece_trimmed, start);
           prefix.assign(1, 0.0f);
         } else {
           cur_end = piece_end;
+          cur_trimmed = joined_trimmed;
         }
       }
       piece_begin = piece_end;
     }
-    if (!(cur_begin == cur_end && !hard_line_empty)) lines.push_back({cur_begin, trim_end(cur_begin, cur_end)});
+    if (!(cur_begin == cur_end && !hard_line_empty)) lines.push_back({cur_begin, cur_trimmed});
 
     if (line_end >= n) {
       at_end = true;
