@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "core/export/decode_image.h"
+
 namespace vx {
 
 namespace {
@@ -74,6 +76,14 @@ Result<std::vector<uint8_t>> render_pdf_page(const std::string& path, uint32_t i
     return fail("Page size: the page has no size");
   }
   auto size = pdf_render_size(static_cast<float>(w), static_cast<float>(h), target);
+  // A page box of any size can be written into a PDF; a picture the decoder would refuse
+  // afterwards is not rendered at all.
+  if (size.width > RASTER_MAX_SIDE || size.height > RASTER_MAX_SIDE ||
+      uint64_t{size.width} * size.height > RASTER_MAX_PIXELS) {
+    g_object_unref(page);
+    return fail(fmt::format("Stream alloc: a page picture of {} × {} pixels is too large", size.width,
+                            size.height));
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                         static_cast<int>(size.height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
