@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "core/model/project_file.h"
+
 #include "core/export/decode_image.h"
 
 namespace vx {
@@ -31,11 +33,10 @@ struct PdfDoc {
 };
 
 Status load_pdf_document(const std::string& path, PdfDoc& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
-  out.bytes = g_bytes_new(data.data(), data.size());
+  // The bounded whole-file reader of books: precise reasons, folders refused.
+  auto data = read_project_bytes(path);
+  if (!data) return fail(fmt::format("Failed to read PDF: {}", data.error()));
+  out.bytes = g_bytes_new(data->data(), data->size());
   GError* err = nullptr;
   out.doc = poppler_document_new_from_bytes(out.bytes, nullptr, &err);
   if (!out.doc) {

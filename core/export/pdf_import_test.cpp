@@ -54,6 +54,9 @@ TEST(PdfImport, Refusals) {
   auto missing = count_pdf_pages((temp_dir() / "missing.pdf").string());
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("Failed to read PDF: ")) << missing.error();
+  auto folder = count_pdf_pages(temp_dir().string());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Failed to read PDF: Is a directory");
   auto text = temp_dir() / "text.pdf";
   std::ofstream(text) << "just some text";
   auto bad = render_pdf_page_image(text.string(), 0, 800);
