@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/drawing/page_pixmap.h"
+#include "core/drawing/raster_math.h"
 
 namespace vx {
 namespace {
@@ -78,6 +79,9 @@ std::vector<Span> wrap_spans(const std::vector<LetterChar>& chars, float size, f
     const bool hard_line_empty = content_end == pos;
 
     size_t cur_begin = pos, cur_end = pos;
+    // End of current with its trailing whitespace removed, kept as pieces are added: trimming
+    // afresh for every piece would walk back over a long run of spaces again and again.
+    size_t cur_trimmed = pos;
     prefix.assign(1, 0.0f);
     auto extend_prefix = [&](size_t to) {
       for (size_t i = cur_begin + prefix.size() - 1; i < to; ++i)
@@ -88,25 +92,31 @@ std::vector<Span> wrap_spans(const std::vector<LetterChar>& chars, float size, f
       size_t piece_end = piece_begin;
       while (piece_end < content_end && !is_break_char(chars[piece_end].ch)) ++piece_end;
       if (piece_end < content_end) ++piece_end;  // the break character ends its piece
+      // Only a piece's last character can be whitespace, so this is at most one step.
+      const size_t piece_trimmed = trim_end(piece_begin, piece_end);
       if (cur_begin == cur_end) {
         cur_end = piece_end;
+        if (piece_trimmed > piece_begin) cur_trimmed = piece_trimmed;
       } else {
         extend_prefix(piece_end);
-        const float width = prefix[trim_end(cur_begin, piece_end) - cur_begin];
+        const size_t joined_trimmed = piece_trimmed > piece_begin ? piece_trimmed : cur_trimmed;
+        const float width = prefix[joined_trimmed - cur_begin];
         if (width > max_width) {
-          lines.push_back({cur_begin, trim_end(cur_begin, cur_end)});
+          lines.push_back({cur_begin, cur_trimmed});
           size_t start = piece_begin;
           while (start < piece_end && ws(start)) ++start;
           cur_begin = start;
           cur_end = piece_end;
+          cur_trimmed = std::max(piece_trimmed, start);
           prefix.assign(1, 0.0f);
         } else {
           cur_end = piece_end;
+          cur_trimmed = joined_trimmed;
         }
       }
       piece_begin = piece_end;
     }
-    if (!(cur_begin == cur_end && !hard_line_empty)) lines.push_back({cur_begin, trim_end(cur_begin, cur_end)});
+    if (!(cur_begin == cur_end && !hard_line_empty)) lines.push_back({cur_begin, cur_trimmed});
 
     if (line_end >= n) {
       at_end = true;
@@ -173,11 +183,11 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
   if (trimmed_empty(element.text)) return;
   const Font& main = main_font_of(element, fonts);
 
-  const float x = static_cast<float>(element.frame.origin.x);
-  const float y = static_cast<float>(element.frame.origin.y);
-  const float w = static_cast<float>(element.frame.size.width);
-  const float h = static_cast<float>(element.frame.size.height);
-  const float degrees = static_cast<float>(element.rotation_degrees);
+  const float x = to_f32(element.frame.origin.x);
+  const float y = to_f32(element.frame.origin.y);
+  const float w = to_f32(element.frame.size.width);
+  const float h = to_f32(element.frame.size.height);
+  const float degrees = to_f32(element.rotation_degrees);
   target.cx = (x + w * 0.5f) * s;
   target.cy = (y + h * 0.5f) * s;
   target.rotate = std::fabs(degrees) > 0.01f;
@@ -188,8 +198,8 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
   const float top = offset_y + (y + 10) * s;
   const float ww = std::fmax(w - 24, 20.0f) * s;
   const float ah = std::fmax(h - 20, 16.0f) * s;
-  const float f = clampf(static_cast<float>(element.line_height_multiplier), 0.8f, 2.2f);
-  const float p = static_cast<float>(element.font_size) * s;
+  const float f = clampf(to_f32(element.line_height_multiplier), 0.8f, 2.2f);
+  const float p = to_f32(element.font_size) * s;
 
   std::u32string chars = decode(element.text);
   if (element.typography && element.typography->vertical) {
@@ -254,12 +264,12 @@ void draw_lettering(PagePixmap& pixmap, const ComicElement& element, const FontS
 bool text_overflows(const ComicElement& element, const FontSet& fonts) {
   if (trimmed_empty(element.text)) return false;
   const Font& main = main_font_of(element, fonts);
-  const float size = clampf(static_cast<float>(element.font_size), 8, 180);
-  const float width = std::fmax(static_cast<float>(element.frame.size.width) - 24, 20.0f);
+  const float size = clampf(to_f32(element.font_size), 8, 180);
+  const float width = std::fmax(to_f32(element.frame.size.width) - 24, 20.0f);
   const auto measured = measure(decode(element.text), fonts, main);
   const auto lines = wrap_spans(measured, size, width);
-  const float f = clampf(static_cast<float>(element.line_height_multiplier), 0.8f, 2.2f);
-  const float h = static_cast<float>(element.frame.size.height);
+  const float f = clampf(to_f32(element.line_height_multiplier), 0.8f, 2.2f);
+  const float h = to_f32(element.frame.size.height);
   return static_cast<float>(lines.size()) * size * f > std::fmax(h - 20, 16.0f) * 1.15f;
 }
 

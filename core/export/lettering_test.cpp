@@ -103,6 +103,10 @@ TEST(Lettering, WrapsAtWhitespaceAndHardLines) {
       {"", 100, {""}},
       {"  \n ", 100, {"", ""}},
       {"a\rb", 1000, {"a\rb"}},  // a lone carriage return is just a character
+      // Runs of spaces: each space is a piece of its own, and a wrap can leave an empty line.
+      {"Hello   world  ", 1, {"Hello", "", "world"}},
+      {"  Hello world", 1, {"", "Hello", "world"}},
+      {"a" + std::string(20000, ' ') + "b", 56, {"a", "b"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wrap_lettering_lines(c.text, fonts, main, 20, c.width), c.want) << c.text;

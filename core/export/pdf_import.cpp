@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <fmt/format.h>
+
+#include "core/model/project_file.h"
+
+#include "core/export/decode_image.h"
 
 namespace vx {
 
@@ -29,11 +31,10 @@ struct PdfDoc {
 };
 
 Status load_pdf_document(const std::string& path, PdfDoc& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(fmt::format("Failed to read PDF: {}", std::strerror(errno)));
-  out.bytes = g_bytes_new(data.data(), data.size());
+  // The bounded whole-file reader of books: precise reasons, folders refused.
+  auto data = read_project_bytes(path);
+  if (!data) return fail(fmt::format("Failed to read PDF: {}", data.error()));
+  out.bytes = g_bytes_new(data->data(), data->size());
   GError* err = nullptr;
   out.doc = poppler_document_new_from_bytes(out.bytes, nullptr, &err);
   if (!out.doc) {
@@ -74,6 +75,14 @@ Result<std::vector<uint8_t>> render_pdf_page(const std::string& path, uint32_t i
     return fail("Page size: the page has no size");
   }
   auto size = pdf_render_size(static_cast<float>(w), static_cast<float>(h), target);
+  // A page box of any size can be written into a PDF; a picture the decoder would refuse
+  // afterwards is not rendered at all.
+  if (size.width > RASTER_MAX_SIDE || size.height > RASTER_MAX_SIDE ||
+      uint64_t{size.width} * size.height > RASTER_MAX_PIXELS) {
+    g_object_unref(page);
+    return fail(fmt::format("Stream alloc: a page picture of {} × {} pixels is too large", size.width,
+                            size.height));
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
                                                         static_cast<int>(size.height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

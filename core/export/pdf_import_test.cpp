@@ -54,11 +54,24 @@ TEST(PdfImport, Refusals) {
   auto missing = count_pdf_pages((temp_dir() / "missing.pdf").string());
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("Failed to read PDF: ")) << missing.error();
+  auto folder = count_pdf_pages(temp_dir().string());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Failed to read PDF: Is a directory");
   auto text = temp_dir() / "text.pdf";
   std::ofstream(text) << "just some text";
   auto bad = render_pdf_page_image(text.string(), 0, 800);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().starts_with("Invalid or password-protected PDF: ")) << bad.error();
+}
+
+TEST(PdfImport, RefusesAPagePictureTooLargeToDecode) {
+  // 30000 points square: even at the smallest scale the picture would be 15000 x 15000.
+  auto file = (temp_dir() / "huge.pdf").string();
+  cairo_surface_t* s = cairo_pdf_surface_create(file.c_str(), 30000, 30000);
+  cairo_surface_destroy(s);
+  auto png = render_pdf_page_image(file, 0, 800);
+  ASSERT_FALSE(png);
+  EXPECT_EQ(png.error(), "Stream alloc: a page picture of 15000 × 15000 pixels is too large");
 }
 
 TEST(PdfImport, RenderSizes) {

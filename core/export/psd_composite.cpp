@@ -36,9 +36,9 @@ Result<DecodedImage> decode_psd_composite(std::span<const uint8_t> bytes) {
   const uint32_t width = be32(data + 18);
   const uint32_t depth = be16(data + 22);
   const uint32_t mode = be16(data + 24);
-  if (width < 1 || height < 1 || width > PSD_MAX_SIDE || height > PSD_MAX_SIDE)
+  if (width < 1 || height < 1 || width > PSD_COMPOSITE_MAX_SIDE || height > PSD_COMPOSITE_MAX_SIDE)
     return fail(fmt::format("PSD: size {} x {} is outside 1 to {} pixels per side", width,
-                            height, PSD_MAX_SIDE));
+                            height, PSD_COMPOSITE_MAX_SIDE));
   if (channels < 3) return fail(fmt::format("PSD: {} channels, RGB needs at least 3", channels));
   if (depth != 8) return fail(fmt::format("PSD: depth {} is not supported, only 8", depth));
   if (mode != 3) return fail(fmt::format("PSD: colour mode {} is not RGB", mode));

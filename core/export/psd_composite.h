@@ -11,7 +11,7 @@
 
 namespace vx {
 
-constexpr uint32_t PSD_MAX_SIDE = 8192;
+constexpr uint32_t PSD_COMPOSITE_MAX_SIDE = 8192;
 
 // The data begins with "8BPS".
 bool is_psd_file(std::span<const uint8_t> bytes);

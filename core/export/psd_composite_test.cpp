@@ -67,7 +67,7 @@ TEST(PsdComposite, PlanesBecomePixels) {
 }
 
 TEST(PsdComposite, LargestSideIsAccepted) {
-  for (auto [w, h] : {std::pair{PSD_MAX_SIDE, 2u}, std::pair{2u, PSD_MAX_SIDE}}) {
+  for (auto [w, h] : {std::pair{PSD_COMPOSITE_MAX_SIDE, 2u}, std::pair{2u, PSD_COMPOSITE_MAX_SIDE}}) {
     PsdSpec s{.width = w, .height = h};
     s.planes.assign(size_t{3} * w * h, 9);
     auto r = decode_psd_composite(make_psd(s));

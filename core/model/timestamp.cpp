@@ -121,9 +121,13 @@ Result<Timestamp> parse_rfc3339(std::string_view text) {
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month < 1 || month > 12) return fail("input is out of range");
   int dim = DAYS[month - 1] + (month == 2 && leap);
-  if (day < 1 || day > dim || hour > 23 || minute > 59 || second > 59)
+  // A leap second (:60) is valid text; it is kept as the first moment of the next second.
+  if (day < 1 || day > dim || hour > 23 || minute > 59 || second > 60)
     return fail("input is out of range");
   int64_t secs = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
+  // An offset can carry the time out of years 0000..9999, which have no text to write back.
+  if (secs < days_from_civil(0, 1, 1) * 86400 || secs >= days_from_civil(10000, 1, 1) * 86400)
+    return fail("input is out of range");
   return Timestamp{secs, nanos};
 }
 
