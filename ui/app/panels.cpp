@@ -39,17 +39,17 @@ void open_window(const char* id, PanelRect r, ImVec2 padding, UiColor fill) {
 
 }  // namespace
 
-void PanelLayout::begin_panel(const PanelSpec& spec) {
+void PanelLayout::begin_panel(const PanelOptions& options) {
   float size = 0;
-  if (spec.size) {
-    size = *spec.size;
+  if (options.size) {
+    size = *options.size;
   } else {
-    auto it = measured_sizes().find(std::string(spec.id));
+    auto it = measured_sizes().find(std::string(options.id));
     float content = it == measured_sizes().end() ? 0.0f : it->second;
-    size = std::max(spec.min_size, content + 2 * spec.margin_y);
+    size = std::max(options.min_size, content + 2 * options.margin_y);
   }
   PanelRect r = left_;
-  switch (spec.side) {
+  switch (options.side) {
     case PanelSide::Top:
       r.max.y = std::min(left_.max.y, left_.min.y + size);
       left_.min.y = r.max.y;
@@ -67,10 +67,10 @@ void PanelLayout::begin_panel(const PanelSpec& spec) {
       left_.max.x = r.min.x;
       break;
   }
-  open_ = spec;
+  open_ = options;
   open_rect_ = r;
   open_is_central_ = false;
-  open_window(spec.id, r, ImVec2(spec.margin_x, spec.margin_y), spec.fill);
+  open_window(options.id, r, ImVec2(options.margin_x, options.margin_y), options.fill);
   ImGui::BeginGroup();
 }
 

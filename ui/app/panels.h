@@ -14,7 +14,7 @@ namespace vx {
 
 enum class PanelSide { Top, Bottom, Left, Right };
 
-struct PanelSpec {
+struct PanelOptions {
   const char* id;                   // a fixed window id of its own
   PanelSide side;
   std::optional<float> size;        // points across the strip; none: from its contents
@@ -35,7 +35,7 @@ class PanelLayout {
   explicit PanelLayout(PanelRect whole) : left_(whole) {}
 
   // Cuts the strip and opens its window; the caller draws the contents, then end_panel().
-  void begin_panel(const PanelSpec& spec);
+  void begin_panel(const PanelOptions& options);
   void end_panel();
   // The rest of the space, with no margin; end with end_panel().
   PanelRect begin_central(const char* id, UiColor fill);
@@ -44,7 +44,7 @@ class PanelLayout {
 
  private:
   PanelRect left_;
-  PanelSpec open_{};
+  PanelOptions open_{};
   PanelRect open_rect_{};
   bool open_is_central_ = false;
 };
