@@ -1,5 +1,6 @@
 // One 500-point stroke of each tip on an A4 page raster, beside a plain copy of the same raster's
-// bytes as the yardstick.
+// bytes as the yardstick; then the fill alone, ours against the cairo path fill it replaces, for
+// that stroke and for a scribble of some 80,000 dabs (about as many as a busy page holds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,6 +47,39 @@ void BM_DrawStroke(benchmark::State& state) {
 BENCHMARK(BM_DrawStroke)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {72, 300}})
     ->Unit(benchmark::kMicrosecond);
+
+// A thin scribble sweeping the whole page back and forth: 20,000 points two units apart.
+vx::VectorStroke scribble_stroke() {
+  vx::VectorStroke s;
+  s.tip = vx::BrushTip::Pen;
+  s.color_hex = "#17263C";
+  s.size = 3;
+  s.opacity = 0.9f;
+  for (int i = 0; i < 20000; ++i) {
+    float t = i * 2.0f;
+    s.points.push_back({297 + 260 * std::sin(t / 211), 421 + 380 * std::sin(t / 1597), 1});
+  }
+  return s;
+}
+
+// Args: fill (0 ours, 1 cairo's), stroke (0 the wavy pen line, 1 the scribble), dpi.
+void BM_FillDabPath(benchmark::State& state) {
+  const bool slow = state.range(0) == 1, scribble = state.range(1) == 1;
+  const int dpi = int(state.range(2));
+  vx::PagePixmap raster = a4_raster(dpi);
+  const vx::VectorStroke stroke = scribble ? scribble_stroke() : wavy_stroke(vx::BrushTip::Pen);
+  const vx::DabPath path = vx::stroke_dab_path(stroke, dpi / 72.0f, 17,
+                                               vx::DabWindow{raster.width, raster.height});
+  const vx::StrokePaint paint = vx::stroke_paint(stroke);
+  for (auto _ : state) {
+    (slow ? vx::fill_dab_path_slow : vx::fill_dab_path)(raster, path, paint);
+    benchmark::DoNotOptimize(raster.data.data());
+  }
+  state.SetLabel(std::string(slow ? "cairo" : "ours") + (scribble ? " scribble" : " wavy pen") +
+                 " @" + std::to_string(dpi) + "dpi, " + std::to_string(path.circles.size()) +
+                 " circles");
+}
+BENCHMARK(BM_FillDabPath)->ArgsProduct({{0, 1}, {0, 1}, {72, 300}})->Unit(benchmark::kMicrosecond);
 
 void BM_CopyRaster(benchmark::State& state) {
   int dpi = int(state.range(0));
