@@ -68,8 +68,8 @@ void BM_FillDabPath(benchmark::State& state) {
   const int dpi = int(state.range(2));
   vx::PagePixmap raster = a4_raster(dpi);
   const vx::VectorStroke stroke = scribble ? scribble_stroke() : wavy_stroke(vx::BrushTip::Pen);
-  const vx::DabPath path = vx::stroke_dab_path(stroke, dpi / 72.0f, 17,
-                                               vx::DabWindow{raster.width, raster.height});
+  const vx::DabPath path =
+      vx::stroke_dab_path(stroke, dpi / 72.0f, 17, vx::DabWindow{raster.width, raster.height});
   const vx::StrokePaint paint = vx::stroke_paint(stroke);
   for (auto _ : state) {
     (slow ? vx::fill_dab_path_slow : vx::fill_dab_path)(raster, path, paint);

@@ -500,8 +500,7 @@ void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, s
   const __m128 vdx = _mm_set1_ps(dx), vdy0 = _mm_set1_ps(dy0), vr = _mm_set1_ps(r);
   const __m128 zero = _mm_setzero_ps(), vlimit = _mm_set1_ps(limit), unit = _mm_set1_ps(SUB_X);
   for (; i < n; i += 4) {
-    const __m128 dy =
-        _mm_add_ps(vdy0, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(i)), lanes), step));
+    const __m128 dy = _mm_add_ps(vdy0, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(i)), lanes), step));
     const __m128 h2 = _mm_mul_ps(_mm_sub_ps(vr, dy), _mm_add_ps(vr, dy));
     const __m128 h = _mm_sqrt_ps(_mm_max_ps(h2, zero));
     const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vdx, h), unit), zero), vlimit);
@@ -513,8 +512,10 @@ void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, s
     const __m128 joins = _mm_or_ps(_mm_and_ps(_mm_cmple_ps(a, ob), _mm_cmpge_ps(b, oa)),
                                    _mm_cmpgt_ps(oa, ob));  // none open: min, max take a, b
     if (_mm_movemask_ps(_mm_andnot_ps(joins, filled)) == 0) {
-      _mm_storeu_ps(pa, _mm_or_ps(_mm_and_ps(filled, _mm_min_ps(oa, a)), _mm_andnot_ps(filled, oa)));
-      _mm_storeu_ps(pb, _mm_or_ps(_mm_and_ps(filled, _mm_max_ps(ob, b)), _mm_andnot_ps(filled, ob)));
+      _mm_storeu_ps(pa,
+                    _mm_or_ps(_mm_and_ps(filled, _mm_min_ps(oa, a)), _mm_andnot_ps(filled, oa)));
+      _mm_storeu_ps(pb,
+                    _mm_or_ps(_mm_and_ps(filled, _mm_max_ps(ob, b)), _mm_andnot_ps(filled, ob)));
       continue;
     }
     alignas(16) float la[4], lb[4];
@@ -601,8 +602,7 @@ inline uint32_t add8(uint32_t a, uint32_t b) { return std::min(a + b, 255u); }
 std::array<uint8_t, 4> cairo_premultiplied(Rgba8 c) {
   auto to_byte = [](double v) { return uint8_t(uint16_t(v * 65535.0 + 0.5) >> 8); };
   double a = c.a / 255.0;
-  return {to_byte(c.r / 255.0 * a), to_byte(c.g / 255.0 * a), to_byte(c.b / 255.0 * a),
-          to_byte(a)};
+  return {to_byte(c.r / 255.0 * a), to_byte(c.g / 255.0 * a), to_byte(c.b / 255.0 * a), to_byte(a)};
 }
 
 enum class Blend { Over, Multiply, Clear };
@@ -651,8 +651,8 @@ inline __m128i composite_pair(__m128i d, __m128i m, __m128i src) {
       return _mm_add_epi16(s, mul8x8(d, s_rest));  // packing saturates
     } else {
       const __m128i d_rest = _mm_sub_epi16(full, alpha_lanes(d));
-      const __m128i sides = _mm_min_epi16(
-          _mm_add_epi16(mul8x8(s, d_rest), mul8x8(d, s_rest)), full);
+      const __m128i sides =
+          _mm_min_epi16(_mm_add_epi16(mul8x8(s, d_rest), mul8x8(d, s_rest)), full);
       return _mm_add_epi16(mul8x8(d, s), sides);
     }
   }
@@ -666,10 +666,10 @@ void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
   int x = from;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
-  const __m128i src16 = _mm_unpacklo_epi8(
-      _mm_set1_epi32(int32_t(uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
-                             uint32_t(src[3]) << 24)),
-      zero);
+  const __m128i src16 =
+      _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(uint32_t(src[0]) | uint32_t(src[1]) << 8 |
+                                               uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24)),
+                        zero);
   for (; x + 4 <= to; x += 4) {
     uint32_t m4;
     std::memcpy(&m4, mask + x, 4);
@@ -679,10 +679,10 @@ void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
     const __m128i pairs = _mm_unpacklo_epi16(m16, m16);
     uint8_t* p = px + size_t(x) * 4;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lo = composite_pair<B>(_mm_unpacklo_epi8(d, zero),
-                                         _mm_unpacklo_epi32(pairs, pairs), src16);
-    const __m128i hi = composite_pair<B>(_mm_unpackhi_epi8(d, zero),
-                                         _mm_unpackhi_epi32(pairs, pairs), src16);
+    const __m128i lo =
+        composite_pair<B>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs), src16);
+    const __m128i hi =
+        composite_pair<B>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs), src16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
   }
 #endif
@@ -745,8 +745,8 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
     // the centre is under r: rows first..last of the box, both kept non-negative so that
     // truncation floors them.
     const double first = std::max((cy - r) * SUB_ROWS - 0.5, double(box_j0)) - double(box_j0);
-    const double last = std::min((cy + r) * SUB_ROWS - 0.5, double(box_j0 + rows - 1)) -
-                        double(box_j0);
+    const double last =
+        std::min((cy + r) * SUB_ROWS - 0.5, double(box_j0 + rows - 1)) - double(box_j0);
     if (!(first <= last)) continue;
     const size_t j = size_t(first), n = size_t(last) - j + 1;
     const double dx = double(c.cx) - x0, dy0 = (double(int64_t(j) + box_j0) + 0.5) / SUB_ROWS - cy;
