@@ -429,8 +429,8 @@ void fill_dab_path_slow(PagePixmap& target, const DabPath& path, const StrokePai
 
 namespace {
 
-// Eight sample rows keep every pixel's coverage closer to the exact area than cairo's fill
-// (which flattens circles to 0.1 pixel) at any dab size, at about half the cost of fifteen.
+// With eight sample rows a pixel's coverage stays nearer the exact area than cairo's fill of the
+// same circles (flattened to 0.1 pixel) at every dab size we tried, for half the cost of fifteen.
 constexpr int SUB_ROWS = 8;
 constexpr int SUB_X = 256;  // horizontal precision: 1/256 pixel
 constexpr int FULL = SUB_ROWS * SUB_X;
@@ -451,8 +451,9 @@ struct UnionScratch {
   std::vector<uint32_t> closed_head;  // per sample row: its latest closed span, or NO_SPAN
   std::vector<ClosedSpan> closed;
   std::vector<std::pair<float, float>> row_spans;  // one sample row's spans while merging them
-  std::vector<int32_t> cover;  // per column: change in coverage from the column before
-  std::vector<uint8_t> mask;   // one row's coverage as alpha
+  std::vector<int32_t> cover;             // per column: change in coverage from the column before
+  std::vector<uint8_t> mask;              // one row's coverage as alpha
+  std::vector<std::pair<int, int>> runs;  // one row's runs of covered columns
 };
 
 UnionScratch& union_scratch() {
@@ -544,10 +545,10 @@ void add_circle_double(SampleRows rows, double dx, double dy0, double r, size_t 
 }
 
 // One pixel row's coverage deltas, in 1/256 pixel per sample row: column x is covered by the
-// sum of cover[0..x]. [from, to) bounds the columns whose deltas changed.
+// sum of cover[0..x], which is zero outside the runs of columns whose deltas changed.
 struct RowCover {
   int32_t* cover;
-  int from, to;
+  std::vector<std::pair<int, int>>* runs;  // [first, end) columns, possibly overlapping
 
   // A disjoint span from A to B covers column A / 256 by 256 - A % 256, the columns after it
   // fully and column B / 256 by B % 256: four changes.
@@ -558,8 +559,28 @@ struct RowCover {
     cover[ia + 1] += int32_t(fa);
     cover[ib] += int32_t(fb) - SUB_X;
     cover[ib + 1] -= int32_t(fb);
-    from = std::min(from, int(ia));
-    to = std::max(to, int(ib) + 2);
+    const int first = int(ia), end = int(ib) + 2;
+    for (auto& r : *runs)  // as many as the row has separate pieces: few
+      if (first <= r.second && end >= r.first) {
+        r = {std::min(r.first, first), std::max(r.second, end)};
+        return;
+      }
+    runs->push_back({first, end});
+  }
+
+  // Sorts and merges the runs.
+  void merge_runs() {
+    auto& r = *runs;
+    for (size_t i = 1; i < r.size(); ++i)  // few: sort by insertion
+      for (size_t k = i; k > 0 && r[k] < r[k - 1]; --k) std::swap(r[k], r[k - 1]);
+    size_t out = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+      if (r[i].first <= r[out].second)
+        r[out].second = std::max(r[out].second, r[i].second);
+      else
+        r[++out] = r[i];
+    }
+    r.resize(std::min(r.size(), out + 1));
   }
 };
 
@@ -695,6 +716,9 @@ void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
 void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
   if (path.circles.empty()) return;
   if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
   if (target.width == 0 || target.height == 0 ||
       target.data.size() != size_t(target.width) * target.height * 4)
     return;
@@ -760,30 +784,34 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
   s.mask.assign(size_t(box_w), 0);
   const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
   for (int y = 0; y < box_h; ++y) {
-    RowCover row{s.cover.data(), box_w, 0};
+    s.runs.clear();
+    RowCover row{s.cover.data(), &s.runs};
     for (int k = 0; k < SUB_ROWS; ++k) add_sample_row(s, size_t(y) * SUB_ROWS + k, row);
-    if (row.from >= row.to) continue;
-    // Deltas lie in [from, to), to <= box_w + 2; columns stop at box_w.
-    const int from = row.from, end = std::min(row.to, box_w);
-    int32_t run = 0;
-    for (int x = from; x < end; ++x) {
-      run += row.cover[x];
-      s.mask[size_t(x)] = uint8_t((uint32_t(run) * 255 + FULL / 2) / FULL);
-    }
-    std::fill(row.cover + from, row.cover + row.to, 0);
+    row.merge_runs();
     uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
-    // The raster is seldom in cache where a stroke lands: ask for the next row's bytes about
-    // here while this one is worked on.
-    if (y + 1 < box_h)
-      for (int x = from; x < end; x += 16) __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
-    switch (blend) {
-      case Blend::Over: composite_row<Blend::Over>(px, s.mask.data(), from, end, src); break;
-      case Blend::Multiply:
-        composite_row<Blend::Multiply>(px, s.mask.data(), from, end, src);
-        break;
-      case Blend::Clear: composite_row<Blend::Clear>(px, s.mask.data(), from, end, src); break;
+    for (auto [from, to] : s.runs) {
+      // Deltas lie in [from, to), to <= box_w + 2; columns stop at box_w.
+      const int end = std::min(to, box_w);
+      int32_t run = 0;
+      for (int x = from; x < end; ++x) {
+        run += row.cover[x];
+        s.mask[size_t(x)] = uint8_t((uint32_t(run) * 255 + FULL / 2) / FULL);
+      }
+      std::fill(row.cover + from, row.cover + to, 0);
+      // The raster is seldom in cache where a stroke lands: ask for the next row's bytes about
+      // here while this one is worked on.
+      if (y + 1 < box_h)
+        for (int x = from; x < end; x += 16)
+          __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
+      switch (blend) {
+        case Blend::Over: composite_row<Blend::Over>(px, s.mask.data(), from, end, src); break;
+        case Blend::Multiply:
+          composite_row<Blend::Multiply>(px, s.mask.data(), from, end, src);
+          break;
+        case Blend::Clear: composite_row<Blend::Clear>(px, s.mask.data(), from, end, src); break;
+      }
+      std::fill(s.mask.begin() + from, s.mask.begin() + end, 0);
     }
-    std::fill(s.mask.begin() + from, s.mask.begin() + end, 0);
   }
 }
 

@@ -74,8 +74,9 @@ struct StrokePaint {
 StrokePaint stroke_paint(const VectorStroke& stroke);
 
 // Paints the union of all circles once, anti-aliased, with the paint's colour and operator; an
-// empty path draws nothing. Our own scanline rasteriser: coverage is sampled on 15 rows per pixel
-// row and measured exactly (to 1/256 pixel) along each, over the union's box only.
+// empty path draws nothing. Our own scanline rasteriser: coverage is sampled on 8 rows per pixel
+// row and measured exactly (to 1/256 pixel) along each, over the union's box only. Buffers are
+// kept per thread from call to call.
 void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint);
 
 // The same paint as one non-zero fill of a cairo path of the circles: many times slower, kept as
