@@ -490,9 +490,9 @@ struct SampleRows {
 // The intervals of a circle of radius r <= FLOAT_RADIUS on the n sample rows from j, the first
 // of which lies dy0 below the centre; dx is the centre's distance from the box's left edge and
 // limit the box's width, in 1/256 pixel. The vector loop computes exactly what the scalar one
-// does, four rows at a time, and may run up to three rows past n: the row arrays are padded, and
-// a row past the circle's last gives an empty interval. Where all four intervals merge into
-// their open spans (or open them), it merges them at once.
+// does, four rows at a time, and may run up to three rows past n: a row past the circle gives an
+// empty interval, and one past the box lands in the arrays' padding. Where all four intervals
+// merge into their open spans (or open them), it merges them at once.
 void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, size_t n,
                       float limit) {
   size_t i = 0;
