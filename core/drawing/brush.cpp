@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <tuple>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vx {
 
@@ -385,7 +390,7 @@ void add_clipped_circle(cairo_t* cr, const DabCircle& c, uint32_t width, uint32_
 
 }  // namespace
 
-void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
+void fill_dab_path_slow(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
   if (path.circles.empty()) return;
   // Over and multiply with a transparent colour leave every pixel as it was.
   if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
@@ -410,6 +415,404 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
       add_clipped_circle(cr, c, target.width, target.height);
   }
   cairo_fill(cr);
+}
+
+// ---- Union rasteriser ----
+//
+// SUB_ROWS sample rows per pixel row. Each circle in path order gives one interval on every
+// sample row it crosses, merged into that row's open span while they overlap (neighbouring dabs
+// nearly always do); a disjoint interval closes the span into the row's list. Then, row by row,
+// each sample row's spans are merged into disjoint ones and each adds its exact length (to 1/256
+// pixel) to the columns it crosses, so a pixel's coverage is that of the union, never more than
+// full however many circles overlap there. The row is composited in one pass with pixman's 8-bit
+// arithmetic, as cairo's fill would, so covered interiors come out byte for byte the same.
+
+namespace {
+
+// With eight sample rows a pixel's coverage stays nearer the exact area than cairo's fill of the
+// same circles (flattened to 0.1 pixel) at every dab size we tried, for half the cost of fifteen.
+constexpr int SUB_ROWS = 8;
+constexpr int SUB_X = 256;  // horizontal precision: 1/256 pixel
+constexpr int FULL = SUB_ROWS * SUB_X;
+constexpr float ROW_STEP = 1.0f / SUB_ROWS;
+constexpr uint32_t NO_SPAN = UINT32_MAX;
+// Up to this radius, intervals are worked out in float: positions within the box (under 2^23
+// sub-pixel units) keep 1/256 pixel. Beyond it, in double, as cancellation in cx - h needs.
+constexpr float FLOAT_RADIUS = 4096;
+
+struct ClosedSpan {
+  float a, b;     // [a, b) in 1/256 pixel from the box's left edge
+  uint32_t next;  // the sample row's previous closed span, or NO_SPAN
+};
+
+// Buffers kept from stroke to stroke (one set per thread): once grown, a fill allocates nothing.
+struct UnionScratch {
+  std::vector<float> open_a, open_b;  // per sample row of the box: its open span; a > b: none
+  std::vector<uint32_t> closed_head;  // per sample row: its latest closed span, or NO_SPAN
+  std::vector<ClosedSpan> closed;
+  std::vector<std::pair<float, float>> row_spans;  // one sample row's spans while merging them
+  std::vector<int32_t> cover;             // per column: change in coverage from the column before
+  std::vector<uint8_t> mask;              // one row's coverage as alpha
+  std::vector<std::pair<int, int>> runs;  // one row's runs of covered columns
+};
+
+UnionScratch& union_scratch() {
+  thread_local UnionScratch scratch;
+  return scratch;
+}
+
+// The sample rows of the box while circles are added; the arrays keep their size meanwhile.
+struct SampleRows {
+  float* open_a;
+  float* open_b;
+  uint32_t* closed_head;
+  std::vector<ClosedSpan>* closed;
+
+  // Merges the interval [a, b) into row j's open span, or closes that span and opens this one
+  // when they are disjoint.
+  void merge(size_t j, float a, float b) {
+    if (!(a < b)) return;
+    float &oa = open_a[j], &ob = open_b[j];
+    if (a <= ob && b >= oa) {
+      oa = std::min(oa, a);
+      ob = std::max(ob, b);
+      return;
+    }
+    if (oa < ob) {
+      closed->push_back({oa, ob, closed_head[j]});
+      closed_head[j] = uint32_t(closed->size() - 1);
+    }
+    oa = a;
+    ob = b;
+  }
+};
+
+// The intervals of a circle of radius r <= FLOAT_RADIUS on the n sample rows from j, the first
+// of which lies dy0 below the centre; dx is the centre's distance from the box's left edge and
+// limit the box's width, in 1/256 pixel. The vector loop computes exactly what the scalar one
+// does, four rows at a time, and may run up to three rows past n: a row past the circle gives an
+// empty interval, and one past the box lands in the arrays' padding. Where all four intervals
+// merge into their open spans (or open them), it merges them at once.
+void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, size_t n,
+                      float limit) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128 lanes = _mm_set_ps(3, 2, 1, 0), step = _mm_set1_ps(ROW_STEP);
+  const __m128 vdx = _mm_set1_ps(dx), vdy0 = _mm_set1_ps(dy0), vr = _mm_set1_ps(r);
+  const __m128 zero = _mm_setzero_ps(), vlimit = _mm_set1_ps(limit), unit = _mm_set1_ps(SUB_X);
+  for (; i < n; i += 4) {
+    const __m128 dy = _mm_add_ps(vdy0, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(i)), lanes), step));
+    const __m128 h2 = _mm_mul_ps(_mm_sub_ps(vr, dy), _mm_add_ps(vr, dy));
+    const __m128 h = _mm_sqrt_ps(_mm_max_ps(h2, zero));
+    const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(vdx, h), unit), zero), vlimit);
+    const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_add_ps(vdx, h), unit), zero), vlimit);
+    float* pa = rows.open_a + j + i;
+    float* pb = rows.open_b + j + i;
+    const __m128 oa = _mm_loadu_ps(pa), ob = _mm_loadu_ps(pb);
+    const __m128 filled = _mm_cmplt_ps(a, b);
+    const __m128 joins = _mm_or_ps(_mm_and_ps(_mm_cmple_ps(a, ob), _mm_cmpge_ps(b, oa)),
+                                   _mm_cmpgt_ps(oa, ob));  // none open: min, max take a, b
+    if (_mm_movemask_ps(_mm_andnot_ps(joins, filled)) == 0) {
+      _mm_storeu_ps(pa,
+                    _mm_or_ps(_mm_and_ps(filled, _mm_min_ps(oa, a)), _mm_andnot_ps(filled, oa)));
+      _mm_storeu_ps(pb,
+                    _mm_or_ps(_mm_and_ps(filled, _mm_max_ps(ob, b)), _mm_andnot_ps(filled, ob)));
+      continue;
+    }
+    alignas(16) float la[4], lb[4];
+    _mm_store_ps(la, a);
+    _mm_store_ps(lb, b);
+    for (int k = 0; k < 4; ++k) rows.merge(j + i + k, la[k], lb[k]);
+  }
+#endif
+  for (; i < n; ++i) {
+    const float dy = dy0 + float(i) * ROW_STEP;
+    const float h = std::sqrt(std::max((r - dy) * (r + dy), 0.0f));
+    rows.merge(j + i, std::min(std::max((dx - h) * SUB_X, 0.0f), limit),
+               std::min(std::max((dx + h) * SUB_X, 0.0f), limit));
+  }
+}
+
+// The same in double, for circles too large for float.
+void add_circle_double(SampleRows rows, double dx, double dy0, double r, size_t j, size_t n,
+                       double limit) {
+  for (size_t i = 0; i < n; ++i) {
+    const double dy = dy0 + double(i) / SUB_ROWS;
+    const double h = std::sqrt(std::max((r - dy) * (r + dy), 0.0));
+    rows.merge(j + i, float(std::clamp((dx - h) * SUB_X, 0.0, limit)),
+               float(std::clamp((dx + h) * SUB_X, 0.0, limit)));
+  }
+}
+
+// One pixel row's coverage deltas, in 1/256 pixel per sample row: column x is covered by the
+// sum of cover[0..x], which is zero outside the runs of columns whose deltas changed.
+struct RowCover {
+  int32_t* cover;
+  std::vector<std::pair<int, int>>* runs;  // [first, end) columns, possibly overlapping
+
+  // A disjoint span from A to B covers column A / 256 by 256 - A % 256, the columns after it
+  // fully and column B / 256 by B % 256: four changes.
+  void add(float fa_, float fb_) {
+    const uint32_t a = uint32_t(fa_ + 0.5f), b = uint32_t(fb_ + 0.5f);
+    const uint32_t ia = a / SUB_X, fa = a % SUB_X, ib = b / SUB_X, fb = b % SUB_X;
+    cover[ia] += int32_t(SUB_X - fa);
+    cover[ia + 1] += int32_t(fa);
+    cover[ib] += int32_t(fb) - SUB_X;
+    cover[ib + 1] -= int32_t(fb);
+    const int first = int(ia), end = int(ib) + 2;
+    for (auto& r : *runs)  // as many as the row has separate pieces: few
+      if (first <= r.second && end >= r.first) {
+        r = {std::min(r.first, first), std::max(r.second, end)};
+        return;
+      }
+    runs->push_back({first, end});
+  }
+
+  // Sorts and merges the runs.
+  void merge_runs() {
+    auto& r = *runs;
+    for (size_t i = 1; i < r.size(); ++i)  // few: sort by insertion
+      for (size_t k = i; k > 0 && r[k] < r[k - 1]; --k) std::swap(r[k], r[k - 1]);
+    size_t out = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+      if (r[i].first <= r[out].second)
+        r[out].second = std::max(r[out].second, r[i].second);
+      else
+        r[++out] = r[i];
+    }
+    r.resize(std::min(r.size(), out + 1));
+  }
+};
+
+// Adds the spans of sample row j, merged into disjoint ones.
+void add_sample_row(UnionScratch& s, size_t j, RowCover& row) {
+  const float oa = s.open_a[j], ob = s.open_b[j];
+  if (s.closed_head[j] == NO_SPAN) {
+    if (oa < ob) row.add(oa, ob);
+    return;
+  }
+  auto& spans = s.row_spans;
+  spans.clear();
+  if (oa < ob) spans.push_back({oa, ob});
+  for (uint32_t k = s.closed_head[j]; k != NO_SPAN; k = s.closed[k].next)
+    spans.push_back({s.closed[k].a, s.closed[k].b});
+  for (size_t i = 1; i < spans.size(); ++i)  // few: sort by insertion
+    for (size_t k = i; k > 0 && spans[k] < spans[k - 1]; --k) std::swap(spans[k], spans[k - 1]);
+  std::pair<float, float> cur = spans[0];
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first <= cur.second) {
+      cur.second = std::max(cur.second, spans[i].second);
+    } else {
+      row.add(cur.first, cur.second);
+      cur = spans[i];
+    }
+  }
+  row.add(cur.first, cur.second);
+}
+
+// a * b / 255 rounded to the nearest, exact for bytes: pixman's MUL_UN8.
+inline uint32_t mul8(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t add8(uint32_t a, uint32_t b) { return std::min(a + b, 255u); }
+
+// The paint's premultiplied bytes in our RGBA order, rounded as cairo rounds a solid source:
+// channel x alpha to 16 bits, then the top 8 bits.
+std::array<uint8_t, 4> cairo_premultiplied(Rgba8 c) {
+  auto to_byte = [](double v) { return uint8_t(uint16_t(v * 65535.0 + 0.5) >> 8); };
+  double a = c.a / 255.0;
+  return {to_byte(c.r / 255.0 * a), to_byte(c.g / 255.0 * a), to_byte(c.b / 255.0 * a), to_byte(a)};
+}
+
+enum class Blend { Over, Multiply, Clear };
+
+// One pixel under coverage m: the source scaled by m, then over (d = s + d (1 - s.a)), multiply
+// (d = s d + s (1 - d.a) + d (1 - s.a)) or clear (d = d (1 - m)), each product rounded as
+// pixman rounds it and each sum saturated.
+template <Blend B>
+inline void composite_pixel(uint8_t* d, uint32_t m, const std::array<uint8_t, 4>& src) {
+  if constexpr (B == Blend::Clear) {
+    for (int c = 0; c < 4; ++c) d[c] = uint8_t(mul8(d[c], 255 - m));
+  } else {
+    uint32_t s[4];
+    for (int c = 0; c < 4; ++c) s[c] = mul8(src[c], m);
+    if constexpr (B == Blend::Over) {
+      for (int c = 0; c < 4; ++c) d[c] = uint8_t(add8(s[c], mul8(d[c], 255 - s[3])));
+    } else {
+      const uint32_t da = d[3];
+      for (int c = 0; c < 4; ++c)
+        d[c] = uint8_t(add8(mul8(d[c], s[c]), add8(mul8(s[c], 255 - da), mul8(d[c], 255 - s[3]))));
+    }
+  }
+}
+
+#ifdef __SSE2__
+// mul8 on eight 16-bit lanes.
+inline __m128i mul8x8(__m128i a, __m128i b) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(0x80));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha lane copied to its four lanes (two pixels of 16-bit channels).
+inline __m128i alpha_lanes(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
+// composite_pixel on two pixels of 16-bit channels; m holds each pixel's coverage in its lanes.
+template <Blend B>
+inline __m128i composite_pair(__m128i d, __m128i m, __m128i src) {
+  const __m128i full = _mm_set1_epi16(255);
+  if constexpr (B == Blend::Clear) {
+    return mul8x8(d, _mm_sub_epi16(full, m));
+  } else {
+    const __m128i s = mul8x8(src, m), s_rest = _mm_sub_epi16(full, alpha_lanes(s));
+    if constexpr (B == Blend::Over) {
+      return _mm_add_epi16(s, mul8x8(d, s_rest));  // packing saturates
+    } else {
+      const __m128i d_rest = _mm_sub_epi16(full, alpha_lanes(d));
+      const __m128i sides =
+          _mm_min_epi16(_mm_add_epi16(mul8x8(s, d_rest), mul8x8(d, s_rest)), full);
+      return _mm_add_epi16(mul8x8(d, s), sides);
+    }
+  }
+}
+#endif
+
+// Composites the row's pixels [from, to) under their alpha in `mask`.
+template <Blend B>
+void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
+                   const std::array<uint8_t, 4>& src) {
+  int x = from;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i src16 =
+      _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(uint32_t(src[0]) | uint32_t(src[1]) << 8 |
+                                               uint32_t(src[2]) << 16 | uint32_t(src[3]) << 24)),
+                        zero);
+  for (; x + 4 <= to; x += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, mask + x, 4);
+    if (m4 == 0) continue;
+    // Each pixel's coverage in its four 16-bit lanes: m0 x4 m1 x4, then m2 x4 m3 x4.
+    const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(m4)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(m16, m16);
+    uint8_t* p = px + size_t(x) * 4;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo =
+        composite_pair<B>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs), src16);
+    const __m128i hi =
+        composite_pair<B>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs), src16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < to; ++x)
+    if (mask[x]) composite_pixel<B>(px + size_t(x) * 4, mask[x], src);
+}
+
+}  // namespace
+
+void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
+  if (path.circles.empty()) return;
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
+  if (target.width == 0 || target.height == 0 ||
+      target.data.size() != size_t(target.width) * target.height * 4)
+    return;
+  const Blend blend = paint.op == CAIRO_OPERATOR_CLEAR      ? Blend::Clear
+                      : paint.op == CAIRO_OPERATOR_MULTIPLY ? Blend::Multiply
+                                                            : Blend::Over;
+  const double width = target.width, height = target.height;
+
+  // The box of the union on the raster, in whole pixels.
+  auto on_raster = [&](const DabCircle& c) {
+    const double cx = c.cx, cy = c.cy, r = c.r;
+    return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0 && cx + r > 0 &&
+           cx - r < width && cy + r > 0 && cy - r < height;
+  };
+  double left = width, right = 0, top = height, bottom = 0;
+  for (const DabCircle& c : path.circles) {
+    if (!on_raster(c)) continue;
+    left = std::min(left, double(c.cx) - c.r);
+    right = std::max(right, double(c.cx) + c.r);
+    top = std::min(top, double(c.cy) - c.r);
+    bottom = std::max(bottom, double(c.cy) + c.r);
+  }
+  left = std::floor(std::max(left, 0.0)), top = std::floor(std::max(top, 0.0));
+  right = std::ceil(std::min(right, width)), bottom = std::ceil(std::min(bottom, height));
+  if (!(left < right && top < bottom)) return;
+  const int x0 = int(left), box_w = int(right) - x0;
+  const int y0 = int(top), box_h = int(bottom) - y0;
+  const int64_t box_j0 = int64_t(y0) * SUB_ROWS, rows = int64_t(box_h) * SUB_ROWS;
+  const double limit = double(box_w) * SUB_X;
+
+  UnionScratch& s = union_scratch();
+  const size_t padded = size_t(rows) + 4;  // room for the vector loop's overrun
+  s.open_a.assign(padded, INFINITY);
+  s.open_b.assign(padded, -INFINITY);
+  s.closed_head.assign(padded, NO_SPAN);
+  s.closed.clear();
+  const SampleRows sample_rows{s.open_a.data(), s.open_b.data(), s.closed_head.data(), &s.closed};
+  // Inner points get a dab from both of their segments, often the very same circle (pencil: one
+  // circle apart); a repeat adds nothing to the union.
+  const DabCircle* recent[2] = {nullptr, nullptr};
+  for (const DabCircle& c : path.circles) {
+    if ((recent[0] && c == *recent[0]) || (recent[1] && c == *recent[1])) continue;
+    recent[1] = recent[0];
+    recent[0] = &c;
+    if (!on_raster(c)) continue;
+    const double cy = c.cy, r = c.r;
+    // Sample row j lies at (j + 0.5) / SUB_ROWS and crosses the circle when its distance from
+    // the centre is under r: rows first..last of the box, both kept non-negative so that
+    // truncation floors them.
+    const double first = std::max((cy - r) * SUB_ROWS - 0.5, double(box_j0)) - double(box_j0);
+    const double last =
+        std::min((cy + r) * SUB_ROWS - 0.5, double(box_j0 + rows - 1)) - double(box_j0);
+    if (!(first <= last)) continue;
+    const size_t j = size_t(first), n = size_t(last) - j + 1;
+    const double dx = double(c.cx) - x0, dy0 = (double(int64_t(j) + box_j0) + 0.5) / SUB_ROWS - cy;
+    if (c.r <= FLOAT_RADIUS)
+      add_circle_float(sample_rows, float(dx), float(dy0), c.r, j, n, float(limit));
+    else
+      add_circle_double(sample_rows, dx, dy0, r, j, n, limit);
+  }
+
+  s.cover.assign(size_t(box_w) + 2, 0);
+  s.mask.assign(size_t(box_w), 0);
+  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
+  for (int y = 0; y < box_h; ++y) {
+    s.runs.clear();
+    RowCover row{s.cover.data(), &s.runs};
+    for (int k = 0; k < SUB_ROWS; ++k) add_sample_row(s, size_t(y) * SUB_ROWS + k, row);
+    row.merge_runs();
+    uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
+    for (auto [from, to] : s.runs) {
+      // Deltas lie in [from, to), to <= box_w + 2; columns stop at box_w.
+      const int end = std::min(to, box_w);
+      int32_t run = 0;
+      for (int x = from; x < end; ++x) {
+        run += row.cover[x];
+        s.mask[size_t(x)] = uint8_t((uint32_t(run) * 255 + FULL / 2) / FULL);
+      }
+      std::fill(row.cover + from, row.cover + to, 0);
+      // The raster is seldom in cache where a stroke lands: ask for the next row's bytes about
+      // here while this one is worked on.
+      if (y + 1 < box_h)
+        for (int x = from; x < end; x += 16)
+          __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
+      switch (blend) {
+        case Blend::Over: composite_row<Blend::Over>(px, s.mask.data(), from, end, src); break;
+        case Blend::Multiply:
+          composite_row<Blend::Multiply>(px, s.mask.data(), from, end, src);
+          break;
+        case Blend::Clear: composite_row<Blend::Clear>(px, s.mask.data(), from, end, src); break;
+      }
+      std::fill(s.mask.begin() + from, s.mask.begin() + end, 0);
+    }
+  }
 }
 
 void draw_stroke(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed) {

@@ -1,6 +1,7 @@
 // core/drawing/brush.h: the brush engine. Turns one stored stroke into pixels: a trail of round
 // dabs along its points, sized by size, pressure, taper and (fountain) direction, gathered into
-// one path and filled once, so a stroke has one even opacity however densely its dabs overlap.
+// one path whose union is painted once, so a stroke has one even opacity however densely its
+// dabs overlap.
 #pragma once
 #include <cairo.h>
 
@@ -72,8 +73,15 @@ struct StrokePaint {
 // The stroke's colour and blend: alpha = colour alpha x clamp(opacity x tip factor, 0.02, 1).
 StrokePaint stroke_paint(const VectorStroke& stroke);
 
-// One anti-aliased non-zero fill of all circles; an empty path draws nothing.
+// Paints the union of all circles once, anti-aliased, with the paint's colour and operator; an
+// empty path draws nothing. Our own scanline rasteriser: coverage is sampled on 8 rows per pixel
+// row and measured exactly (to 1/256 pixel) along each, over the union's box only. Buffers are
+// kept per thread from call to call.
 void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint);
+
+// The same paint as one non-zero fill of a cairo path of the circles: many times slower, kept as
+// the reference that fill_dab_path is tested against.
+void fill_dab_path_slow(PagePixmap& target, const DabPath& path, const StrokePaint& paint);
 
 // Draws the stroke onto the target at `scale` pixels per page unit. Callers pass the stroke's
 // position in its list plus 17 as seed (plus 99 for mask strokes). Cannot fail.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -347,6 +348,128 @@ TEST(DrawStroke, HugeCirclesStayCorrect) {
   fill_dab_path(inside, DabPath{{{3 * r / 4, 10, r}, {5, 10, 3}}, std::nullopt},
                 {{0, 0, 0, 0}, CAIRO_OPERATOR_CLEAR});
   EXPECT_EQ(max_alpha(inside), 0);
+}
+
+// ---- Our fill against cairo's ----
+
+DabPath with_radii_moved(const DabPath& path, float by) {
+  DabPath moved;
+  for (const DabCircle& c : path.circles)
+    moved.circles.push_back({c.cx, c.cy, std::max(c.r + by, 0.0f)});
+  return moved;
+}
+
+// Every colour and alpha in turn, transparent and opaque included.
+PagePixmap make_backdrop(uint32_t w, uint32_t h) {
+  PagePixmap pm = make_pixmap(w, h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t a = (x * 7 + y * 3) % 300;  // runs of 0 and 255
+      pm.set_pixel_straight(x, y,
+                            {uint8_t(x * 29), uint8_t(y * 13), uint8_t((x ^ y) * 5),
+                             uint8_t(a < 40    ? 0
+                                     : a > 250 ? 255
+                                               : a)});
+    }
+  return pm;
+}
+
+// Cairo flattens each circle to within 0.1 pixel inside it (its Bézier circle bulging out by
+// under 0.02), and the two fills sample coverage on rows up to 1/8 pixel apart. So each pixel of
+// ours lies between cairo's fills of the circles shrunk by 0.15 and grown by 0.25 pixel: every
+// operator is monotone in coverage, channel by channel; the slack is for rounding (multiply
+// rounds three products where over rounds two). Pixels
+// inside the shrunk circles must come out exactly as cairo's own fill, pixels outside the grown
+// ones untouched.
+void expect_matches_cairo(const DabPath& path, const StrokePaint& paint, uint32_t w, uint32_t h,
+                          const std::string& what) {
+  const PagePixmap backdrop = make_backdrop(w, h);
+  PagePixmap ours = backdrop, cairo = backdrop, low = backdrop, high = backdrop;
+  const DabPath inner = with_radii_moved(path, -0.15f), outer = with_radii_moved(path, 0.25f);
+  fill_dab_path(ours, path, paint);
+  fill_dab_path_slow(cairo, path, paint);
+  fill_dab_path_slow(low, inner, paint);
+  fill_dab_path_slow(high, outer, paint);
+  PagePixmap inside = make_pixmap(w, h), reach = make_pixmap(w, h);
+  const StrokePaint white{{255, 255, 255, 255}, CAIRO_OPERATOR_OVER};
+  fill_dab_path_slow(inside, inner, white);
+  fill_dab_path_slow(reach, outer, white);
+  const int slack = paint.op == CAIRO_OPERATOR_MULTIPLY ? 2 : 1;
+  int failures = 0;
+  for (uint32_t y = 0; y < h && failures < 5; ++y)
+    for (uint32_t x = 0; x < w && failures < 5; ++x) {
+      const size_t i = ours.offset(x, y);
+      const auto at = [&](uint32_t px, uint32_t py) {
+        return " at " + std::to_string(px) + "," + std::to_string(py);
+      };
+      if (inside.data[i + 3] == 255) {
+        failures += ours.pixel_premultiplied(x, y) != cairo.pixel_premultiplied(x, y);
+        EXPECT_EQ(ours.pixel_premultiplied(x, y), cairo.pixel_premultiplied(x, y))
+            << what << at(x, y);
+      } else if (reach.data[i + 3] == 0) {
+        failures += ours.pixel_premultiplied(x, y) != backdrop.pixel_premultiplied(x, y);
+        EXPECT_EQ(ours.pixel_premultiplied(x, y), backdrop.pixel_premultiplied(x, y))
+            << what << at(x, y);
+      } else {
+        for (size_t c = i; c < i + 4; ++c) {
+          const int lo = std::min(low.data[c], high.data[c]) - slack;
+          const int hi = std::max(low.data[c], high.data[c]) + slack;
+          failures += ours.data[c] < lo || ours.data[c] > hi;
+          EXPECT_TRUE(ours.data[c] >= lo && ours.data[c] <= hi)
+              << what << at(x, y) << " channel " << c - i << ": " << int(ours.data[c])
+              << " outside [" << lo << ", " << hi << "]";
+        }
+      }
+    }
+}
+
+TEST(FillDabPath, MatchesTheCairoFillOverEveryTipSizeAndScale) {
+  // Crossing back over itself (disjoint spans on one row, dabs piling up) and off the right edge.
+  const std::vector<StrokePoint> zigzag = {
+      {8, 12, 0.5f}, {50, 20, 1.2f}, {14, 34, 0.8f}, {40, 6, 1}, {66, 40, 1}};
+  const char* colours[] = {"#17263C", "#3A7FD0C0", "#A03020", "#F0E0D060"};
+  for (float scale : {1.0f, 4.17f}) {
+    const uint32_t w = uint32_t(std::ceil(60 * scale)), h = uint32_t(std::ceil(45 * scale));
+    for (float size : {0.4f, 1.5f, 4.0f, 12.0f, 40.0f})
+      for (size_t t = 0; t < std::size(ALL_TIPS); ++t) {
+        const BrushTip tip = ALL_TIPS[t];
+        const std::string what = "tip " + std::to_string(int(tip)) + " size " +
+                                 std::to_string(size) + " scale " + std::to_string(scale);
+        VectorStroke s = make_stroke(tip, colours[t % 4], size, 0.8f, 0.6f, zigzag);
+        const StrokePaint paint = stroke_paint(s);
+        expect_matches_cairo(stroke_dab_path(s, scale, 17, DabWindow{w, h}), paint, w, h, what);
+        s.points = {{30, 22, 1}};
+        expect_matches_cairo(stroke_dab_path(s, scale, 17, DabWindow{w, h}), paint, w, h,
+                             what + " one dab");
+        DabPath dotted;  // separate dabs, some cut by the raster's edges
+        for (int k = -1; k < 8; ++k)
+          dotted.add_circle((k * 9 + 2) * scale, (k * 7 - 3) * scale, size * scale);
+        expect_matches_cairo(dotted, paint, w, h, what + " dotted");
+      }
+  }
+  // Radii either side of where float gives way to double, edges crossing the raster.
+  for (float r : {4000.0f, 5000.0f}) {
+    const DabPath giant{{{10.3f - r, 20, r}, {30, 40.6f + r, r}, {25, 20, 6}}, std::nullopt};
+    expect_matches_cairo(giant, {{20, 40, 60, 200}, CAIRO_OPERATOR_OVER}, 60, 45,
+                         "radius " + std::to_string(r));
+  }
+}
+
+TEST(FillDabPath, DabAreaIsExact) {
+  // Sub-pixel dabs meet few of the eight sample rows a pixel has: hence the floor on the
+  // tolerance. Cairo's fill of the same dab is smaller by at most its 0.1 pixel flattening.
+  const StrokePaint white{{255, 255, 255, 255}, CAIRO_OPERATOR_OVER};
+  for (float r : {0.35f, 0.6f, 1.2f, 3.3f, 8.0f, 60.0f})
+    for (int k = 0; k < 16; ++k) {
+      const DabPath dab{{{70 + k / 16.0f, 70 + k * 5 % 16 / 16.0f, r}}, std::nullopt};
+      PagePixmap ours = make_pixmap(140, 140), cairo = make_pixmap(140, 140);
+      fill_dab_path(ours, dab, white);
+      fill_dab_path_slow(cairo, dab, white);
+      const double area = M_PI * r * r;
+      EXPECT_NEAR(coverage(ours), area, std::max(0.01 * area, 0.03)) << r << " " << k;
+      EXPECT_GE(coverage(ours), coverage(cairo)) << r << " " << k;
+      EXPECT_LE(coverage(ours) - coverage(cairo), 0.1 * 2 * M_PI * r) << r << " " << k;
+    }
 }
 
 }  // namespace
