@@ -141,18 +141,25 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
 void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                       const CoverageMask* panel_clip) {
   std::optional<PagePixmap> base;  // the last visible layer without clipToBelow
+  // "allVisible" and "inksOnly" sources do not depend on the layer being filled, so one raster
+  // of each serves every layer of the page (render_layer only reads it).
+  std::optional<PagePixmap> shared_source[2];
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
     if (!layer.is_visible) {
       base.reset();
       continue;
     }
-    std::optional<PagePixmap> fill_source;
-    if (!layer.patches.empty())
-      fill_source = render_fill_source(page, i, layer.patches.front().fill_source, target.width,
-                                       target.height, scale);
+    std::optional<PagePixmap> own_source;
+    std::optional<PagePixmap>* source = &own_source;
+    if (!layer.patches.empty()) {
+      FillSource kind = layer.patches.front().fill_source;
+      if (kind == FillSource::AllVisible || kind == FillSource::InksOnly)
+        source = &shared_source[kind == FillSource::AllVisible ? 0 : 1];
+      if (!*source) *source = render_fill_source(page, i, kind, target.width, target.height, scale);
+    }
     std::optional<PagePixmap> raster = render_layer(layer, page.width, page.height, scale,
-                                                    fill_source ? &*fill_source : nullptr);
+                                                    *source ? &**source : nullptr);
     if (!raster) continue;
     std::optional<CompositeMask> mask;
     if (layer.clip_to_below && base)
