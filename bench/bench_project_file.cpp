@@ -9,42 +9,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_books.h"
+
 #include "core/model/json.h"
 #include "core/model/project_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr size_t PAGES = 24;
-constexpr size_t PICTURE_BYTES = 50u << 20;
+constexpr size_t PICTURE_BYTES = vx::bench::HEAVY_BOOK_PICTURE_BYTES;
 
-vx::ComicProject make_book() {
-  vx::ComicProject book = vx::ComicProject::create("Bench");
-  book.pages.clear();
-  const size_t per_page = PICTURE_BYTES / PAGES, quarter = per_page / 4;
-  for (size_t i = 0; i < PAGES; ++i) {
-    vx::ComicPage p = vx::ComicPage::create(i + 1);
-    for (int k = 0; k < 2; ++k) {
-      vx::ComicPlacedImage img;
-      img.id = vx::Uuid::create();
-      img.data_b64 = vx::SharedText(std::string(quarter, static_cast<char>('A' + k)));
-      p.placed_images.push_back(img);
-    }
-    p.layers[0].drawing_png_b64 = vx::SharedText(std::string(quarter, 'C'));
-    p.reference_guide.image_b64 = vx::SharedText(std::string(per_page - 3 * quarter, 'D'));
-    for (auto& layer : p.layers)
-      for (int s = 0; s < 20; ++s)
-        layer.strokes.push_back({vx::Uuid::create(), vx::BrushTip::Pen, "#17263C", 4, 1, 0.4f,
-                                 std::vector<vx::StrokePoint>(64, {1.5f, 2.25f, 0.7f})});
-    for (int e = 0; e < 8; ++e) p.elements.push_back(vx::ComicElement::create(vx::ElementKind::Balloon, 100, 100));
-    book.pages.push_back(std::move(p));
-  }
-  return book;
-}
 
 struct Fixture {
   fs::path dir = fs::temp_directory_path() / ("vx-bench-" + vx::Uuid::create().to_string());
-  vx::ComicProject book = make_book();
+  vx::ComicProject book = vx::bench::make_heavy_book();
   std::string bytes = *vx::to_json(book);
   Fixture() { fs::create_directories(dir); }
   ~Fixture() { fs::remove_all(dir); }
