@@ -147,13 +147,16 @@ void BM_CanvasFrame_Window(benchmark::State& state) {
     auto app = std::make_shared<EditorApp>(EditorApp::create(start));
     setup_busy(*app);
     auto warm = std::make_shared<int>(0);
-    return [&, app, warm](ShellFrame& f) {
+    auto done = std::make_shared<bool>(false);
+    return [&, app, warm, done](ShellFrame& f) {
       app->update(f);
       f.commands.repaint_after = 0.0;
+      if (*done) return;  // the close asked for ends the run on the next frame
       if ((*warm)++ < 3) return;  // fit and first render
       if (!end) end.emplace(state.end());
       if (!(it != *end)) {  // the benchmark's own loop test, once per frame
         f.commands.close = true;
+        *done = true;
         return;
       }
       ++it;

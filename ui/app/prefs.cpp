@@ -25,9 +25,9 @@ void write_json(JsonWriter& w, const std::filesystem::path& p) {
   write_json(w, std::string_view(s));
 }
 
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return a.lexically_normal() == b.lexically_normal() || a == b;
-}
+// The path type compares element by element, so doubled separators make no difference; "."
+// and ".." are names like any other.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return a == b; }
 
 void AppPrefs::add_recent_file(const std::filesystem::path& path) {
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });

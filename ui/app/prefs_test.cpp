@@ -51,6 +51,13 @@ TEST(Prefs, PartialAndUnusableFiles) {
                           "{\"theme\": \"light\", \"lang\": \"de\", \"lang\": \"fr\"}",
                           "\xEF\xBB\xBF{\"theme\": \"light\"}", "{\"theme\": \"light\"} x", "",
                           "{\"theme\": null}", "{\"recent_files\": [1]}",
+                          "{\"theme\": \"light\", \"custom_font_paths\": null}",
+                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": 3, \"size\": 4, "
+                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
+                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"Pen\", \"size\": 3, "
+                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
+                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": \"3\", "
+                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
                           "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": 3, \"opacity\": 1, "
                           "\"smoothing\": 0, \"taper\": 0}}"})
     EXPECT_EQ(load_text(bad), D) << bad;
@@ -71,6 +78,8 @@ TEST(Prefs, RecentFiles) {
   ASSERT_EQ(p.recent_files.size(), 2u);
   EXPECT_EQ(p.recent_files[0], "/books//a.orrincomic");  // the form of the latest call
   EXPECT_EQ(p.recent_files[1], "/books/b.orrincomic");
+  p.add_recent_file("/books/x/../a.orrincomic");  // another name, not the same entry
+  EXPECT_EQ(p.recent_files.size(), 3u);
   for (int i = 0; i < 10; ++i) p.add_recent_file("/books/n" + std::to_string(i));
   ASSERT_EQ(p.recent_files.size(), MAX_RECENT_FILES);
   EXPECT_EQ(p.recent_files[0], "/books/n9");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
@@ -25,6 +26,13 @@ static ShellImage read_window_pixels(int w, int h) {
   for (int y = 0; y < h; ++y)  // GL's rows start at the bottom
     std::copy_n(flipped.data() + (h - 1 - y) * row, row, img.rgba.data() + y * row);
   return img;
+}
+
+CloseOutcome close_outcome(bool close_requested, const ViewportCommands& commands) {
+  CloseOutcome out;
+  out.end_now = close_requested && !commands.cancel_close;
+  out.request_next_frame = !out.end_now && commands.close;
+  return out;
 }
 
 TextureBackend gl_texture_backend() {
@@ -129,8 +137,10 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   // frames would never be seen. A key-up for a key pressed in the same batch therefore ends
   // the batch and is handed on, with everything after it, to the next frame.
   std::vector<SDL_Event> carried;
+  bool close_asked = false;  // the program's own close command, seen by the next frame
   while (running) {
     ShellFrame frame;
+    frame.close_requested = std::exchange(close_asked, false);
     std::vector<SDL_Scancode> went_down;
     bool batch_open = true;
     auto take = [&](SDL_Event& ev) {
@@ -222,7 +232,12 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
       if (!(after > 0)) frames_owed = std::max(frames_owed, 1);
       else wake_at = std::min(wake_at, Clock::now() + std::chrono::microseconds(static_cast<long long>(after * 1e6)));
     }
-    if (c.close || (frame.close_requested && !c.cancel_close)) running = false;
+    CloseOutcome closing = close_outcome(frame.close_requested, c);
+    if (closing.end_now) running = false;
+    if (closing.request_next_frame) {
+      close_asked = true;
+      frames_owed = std::max(frames_owed, 1);
+    }
   }
 
   update = nullptr;  // the application goes before the context it draws into

@@ -32,7 +32,7 @@ struct ShellOptions {
 // What the update may ask of the window; read after each update.
 struct ViewportCommands {
   std::optional<std::string> set_title;
-  bool close = false;         // close the window after this frame
+  bool close = false;         // ask to close: the next frame sees a close request, which it may refuse
   bool cancel_close = false;  // refuse this frame's close request
   bool screenshot = false;    // deliver the next drawn frame's pixels
   std::optional<double> repaint_after;  // seconds until another frame is wanted (0: at once)
@@ -47,6 +47,16 @@ struct ShellFrame {
   std::optional<ShellImage> screenshot;              // arrived from an earlier request
   ViewportCommands commands;
 };
+
+// What a frame's close request and commands make of the window: it ends now (a close request
+// nobody refused), or the program's own close command comes back as the next frame's close
+// request, so that it passes the same unsaved-changes check as the close button.
+struct CloseOutcome {
+  bool end_now = false;
+  bool request_next_frame = false;
+  bool operator==(const CloseOutcome&) const = default;
+};
+CloseOutcome close_outcome(bool close_requested, const ViewportCommands& commands);
 
 using FrameUpdate = std::function<void(ShellFrame&)>;
 // Called once after the window and ImGui exist (fonts may be added to the atlas here).
