@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -713,20 +714,32 @@ void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
 
 }  // namespace
 
-void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
-  if (path.circles.empty()) return;
-  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
-  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
-      paint.op != CAIRO_OPERATOR_CLEAR)
-    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
-  if (target.width == 0 || target.height == 0 ||
-      target.data.size() != size_t(target.width) * target.height * 4)
-    return;
-  const Blend blend = paint.op == CAIRO_OPERATOR_CLEAR      ? Blend::Clear
-                      : paint.op == CAIRO_OPERATOR_MULTIPLY ? Blend::Multiply
-                                                            : Blend::Over;
-  const double width = target.width, height = target.height;
+namespace {
 
+Blend blend_of(cairo_operator_t op) {
+  return op == CAIRO_OPERATOR_CLEAR      ? Blend::Clear
+         : op == CAIRO_OPERATOR_MULTIPLY ? Blend::Multiply
+                                         : Blend::Over;
+}
+
+void composite_runs(Blend blend, uint8_t* px, const uint8_t* mask, int from, int end,
+                    const std::array<uint8_t, 4>& src) {
+  switch (blend) {
+    case Blend::Over: composite_row<Blend::Over>(px, mask, from, end, src); break;
+    case Blend::Multiply: composite_row<Blend::Multiply>(px, mask, from, end, src); break;
+    case Blend::Clear: composite_row<Blend::Clear>(px, mask, from, end, src); break;
+  }
+}
+
+// The union's coverage on a raster of width x height, handed over run by run: on_box(x0, y0,
+// box_w, box_h) once, then on_run(y, from, end, mask) for each run of columns of each box row,
+// where mask[x] for x in [from, end) is the coverage as alpha (the buffer is reused after the
+// call). False, and no call, when the path covers nothing there.
+template <class OnBox, class OnRun>
+bool union_coverage(const DabPath& path, uint32_t raster_w, uint32_t raster_h, OnBox on_box,
+                    OnRun on_run) {
+  if (path.circles.empty() || raster_w == 0 || raster_h == 0) return false;
+  const double width = raster_w, height = raster_h;
   // The box of the union on the raster, in whole pixels.
   auto on_raster = [&](const DabCircle& c) {
     const double cx = c.cx, cy = c.cy, r = c.r;
@@ -743,7 +756,7 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
   }
   left = std::floor(std::max(left, 0.0)), top = std::floor(std::max(top, 0.0));
   right = std::ceil(std::min(right, width)), bottom = std::ceil(std::min(bottom, height));
-  if (!(left < right && top < bottom)) return;
+  if (!(left < right && top < bottom)) return false;
   const int x0 = int(left), box_w = int(right) - x0;
   const int y0 = int(top), box_h = int(bottom) - y0;
   const int64_t box_j0 = int64_t(y0) * SUB_ROWS, rows = int64_t(box_h) * SUB_ROWS;
@@ -780,15 +793,14 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
       add_circle_double(sample_rows, dx, dy0, r, j, n, limit);
   }
 
+  on_box(x0, y0, box_w, box_h);
   s.cover.assign(size_t(box_w) + 2, 0);
   s.mask.assign(size_t(box_w), 0);
-  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
   for (int y = 0; y < box_h; ++y) {
     s.runs.clear();
     RowCover row{s.cover.data(), &s.runs};
     for (int k = 0; k < SUB_ROWS; ++k) add_sample_row(s, size_t(y) * SUB_ROWS + k, row);
     row.merge_runs();
-    uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
     for (auto [from, to] : s.runs) {
       // Deltas lie in [from, to), to <= box_w + 2; columns stop at box_w.
       const int end = std::min(to, box_w);
@@ -798,19 +810,84 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
         s.mask[size_t(x)] = uint8_t((uint32_t(run) * 255 + FULL / 2) / FULL);
       }
       std::fill(row.cover + from, row.cover + to, 0);
-      // The raster is seldom in cache where a stroke lands: ask for the next row's bytes about
-      // here while this one is worked on.
-      if (y + 1 < box_h)
-        for (int x = from; x < end; x += 16)
-          __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
-      switch (blend) {
-        case Blend::Over: composite_row<Blend::Over>(px, s.mask.data(), from, end, src); break;
-        case Blend::Multiply:
-          composite_row<Blend::Multiply>(px, s.mask.data(), from, end, src);
-          break;
-        case Blend::Clear: composite_row<Blend::Clear>(px, s.mask.data(), from, end, src); break;
-      }
+      on_run(y, from, end, s.mask.data());
       std::fill(s.mask.begin() + from, s.mask.begin() + end, 0);
+    }
+  }
+  return true;
+}
+
+bool drawable(const PagePixmap& target) {
+  return target.width != 0 && target.height != 0 &&
+         target.data.size() == size_t(target.width) * target.height * 4;
+}
+
+}  // namespace
+
+void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
+  if (path.circles.empty()) return;
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
+  if (!drawable(target)) return;
+  const Blend blend = blend_of(paint.op);
+  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
+  int x0 = 0, y0 = 0, box_h = 0;
+  union_coverage(
+      path, target.width, target.height,
+      [&](int bx, int by, int, int bh) { x0 = bx, y0 = by, box_h = bh; },
+      [&](int y, int from, int end, const uint8_t* mask) {
+        uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
+        // The raster is seldom in cache where a stroke lands: ask for the next row's bytes
+        // about here while this one is worked on.
+        if (y + 1 < box_h)
+          for (int x = from; x < end; x += 16)
+            __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
+        composite_runs(blend, px, mask, from, end, src);
+      });
+}
+
+DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height) {
+  DabCoverage c;
+  c.raster_width = width;
+  c.raster_height = height;
+  union_coverage(
+      path, width, height,
+      [&](int bx, int by, int bw, int bh) {
+        c.x0 = bx, c.y0 = by, c.width = bw, c.height = bh;
+        c.row_runs.assign(size_t(bh) + 1, 0);
+      },
+      [&](int y, int from, int end, const uint8_t* mask) {
+        c.row_runs[size_t(y) + 1] = uint32_t(c.runs.size() + 1);
+        c.runs.push_back({from, end, uint32_t(c.mask.size())});
+        c.mask.insert(c.mask.end(), mask + from, mask + end);
+      });
+  // Rows without runs start where the row before them ended.
+  for (size_t y = 1; y < c.row_runs.size(); ++y)
+    c.row_runs[y] = std::max(c.row_runs[y], c.row_runs[y - 1]);
+  return c;
+}
+
+void composite_dab_coverage(PagePixmap& target, const DabCoverage& coverage,
+                            const StrokePaint& paint) {
+  if (coverage.runs.empty()) return;
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return;
+  if (!drawable(target) || target.width != coverage.raster_width ||
+      target.height != coverage.raster_height)
+    return;
+  const Blend blend = blend_of(paint.op);
+  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
+  for (int y = 0; y < coverage.height; ++y) {
+    uint8_t* px =
+        target.data.data() + (size_t(coverage.y0 + y) * target.width + size_t(coverage.x0)) * 4;
+    for (uint32_t k = coverage.row_runs[size_t(y)]; k < coverage.row_runs[size_t(y) + 1]; ++k) {
+      const DabCoverage::Run& r = coverage.runs[k];
+      composite_runs(blend, px + size_t(r.from) * 4, coverage.mask.data() + r.mask, 0,
+                     r.end - r.from, src);
     }
   }
 }
@@ -821,6 +898,25 @@ void draw_stroke(PagePixmap& target, const VectorStroke& stroke, float scale, ui
   if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
   DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{target.width, target.height});
   fill_dab_path(target, path, paint);
+}
+
+void StrokeCoverageCache::draw(PagePixmap& target, const VectorStroke& stroke, float scale,
+                               uint64_t seed) {
+  if (stroke.points.empty()) return;
+  StrokePaint paint = stroke_paint(stroke);
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  const Key key{&stroke, seed, std::bit_cast<uint32_t>(scale), target.width, target.height};
+  if (auto it = kept_.find(key); it != kept_.end())
+    return composite_dab_coverage(target, it->second, paint);
+  if (!drawable(target)) return;
+  DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{target.width, target.height});
+  DabCoverage coverage = dab_path_coverage(path, target.width, target.height);
+  composite_dab_coverage(target, coverage, paint);
+  const size_t bytes = coverage.mask.size() + coverage.runs.size() * sizeof(DabCoverage::Run) +
+                       coverage.row_runs.size() * sizeof(uint32_t) + 128;
+  if (bytes > budget_ - used_) return;
+  used_ += bytes;
+  kept_.emplace(key, std::move(coverage));
 }
 
 }  // namespace vx

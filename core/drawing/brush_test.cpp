@@ -472,5 +472,46 @@ TEST(FillDabPath, DabAreaIsExact) {
     }
 }
 
+TEST(StrokeCoverageCache, DrawsWhatDrawStrokeDrawsOnEveryRasterAndOnRepeats) {
+  // Disjoint pieces on one row, dabs off the edges, every blend; drawn twice onto each of two
+  // backdrops, as a stroke lands on a fill source and on its own layer.
+  const std::vector<StrokePoint> zigzag = {
+      {-6, 12, 0.5f}, {50, 20, 1.2f}, {14, 34, 0.8f}, {40, 6, 1}, {66, 40, 1}};
+  for (BrushTip tip : ALL_TIPS)
+    for (float size : {0.4f, 4.0f, 30.0f}) {
+      const VectorStroke s = make_stroke(tip, "#A03020C0", size, 0.8f, 0.6f, zigzag);
+      StrokeCoverageCache cache;
+      PagePixmap plain[2] = {make_backdrop(60, 45), make_pixmap(60, 45)};
+      PagePixmap cached[2] = {plain[0], plain[1]};
+      for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 2; ++k) {
+          draw_stroke(plain[k], s, 1.3f, 17);
+          cache.draw(cached[k], s, 1.3f, 17);
+          ASSERT_EQ(cached[k].data, plain[k].data) << int(tip) << " " << size << " " << k;
+        }
+      // Another size or seed is rasterised anew, not taken from the kept one.
+      PagePixmap small = make_pixmap(30, 20), small_plain = small;
+      cache.draw(small, s, 1.3f, 17);
+      draw_stroke(small_plain, s, 1.3f, 17);
+      EXPECT_EQ(small.data, small_plain.data);
+      PagePixmap seeded = make_pixmap(60, 45), seeded_plain = seeded;
+      cache.draw(seeded, s, 1.3f, 18);
+      draw_stroke(seeded_plain, s, 1.3f, 18);
+      EXPECT_EQ(seeded.data, seeded_plain.data);
+    }
+}
+
+TEST(StrokeCoverageCache, StrokesBeyondTheBudgetAreStillDrawn) {
+  const VectorStroke s = make_stroke(BrushTip::Pen, "#17263C", 8, 1, 0, {{5, 5, 1}, {30, 20, 1}});
+  StrokeCoverageCache cache(0);
+  PagePixmap a = make_pixmap(40, 30), b = a;
+  cache.draw(a, s, 1, 17);
+  cache.draw(a, s, 1, 17);
+  draw_stroke(b, s, 1, 17);
+  draw_stroke(b, s, 1, 17);
+  EXPECT_EQ(a.data, b.data);
+  EXPECT_GT(max_alpha(a), 0);
+}
+
 }  // namespace
 }  // namespace vx

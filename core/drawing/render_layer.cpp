@@ -79,11 +79,20 @@ void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
   }
 }
 
+void draw_one(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed,
+              StrokeCoverageCache* cache) {
+  if (cache)
+    cache->draw(target, stroke, scale, seed);
+  else
+    draw_stroke(target, stroke, scale, seed);
+}
+
 }  // namespace
 
 std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_width,
                                        double page_height, float scale,
-                                       const PagePixmap* fill_source) {
+                                       const PagePixmap* fill_source,
+                                       StrokeCoverageCache* strokes) {
   RasterSize size = layer_raster_size(page_width, page_height, scale);
   std::optional<PagePixmap> out = PagePixmap::create(size.width, size.height);
   if (!out) return std::nullopt;
@@ -93,13 +102,13 @@ std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_widt
     std::optional<PagePixmap> source = copy_at_size(fill_source ? *fill_source : *out, *out);
     if (source) {
       for (size_t k = 0; k < layer.strokes.size(); ++k)
-        draw_stroke(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+        draw_one(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
       for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
     }
   }
 
   for (size_t k = 0; k < layer.strokes.size(); ++k)
-    draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+    draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
 
   if (!layer.mask_disabled && !layer.mask_strokes.empty()) {
     if (std::optional<PagePixmap> mask = PagePixmap::create(size.width, size.height)) {
@@ -113,7 +122,7 @@ std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_widt
 
 std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
                                              FillSource source, uint32_t width, uint32_t height,
-                                             float scale) {
+                                             float scale, StrokeCoverageCache* strokes) {
   if (source == FillSource::Current) return std::nullopt;
   std::optional<PagePixmap> out = PagePixmap::create(width, height);
   if (!out) return std::nullopt;
@@ -133,7 +142,7 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
     if (!layer.is_visible || !eligible) continue;
     for (size_t k = 0; k < layer.strokes.size(); ++k)
       if (layer.strokes[k].tip != BrushTip::Eraser)
-        draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+        draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
   }
   return out;
 }
@@ -144,6 +153,12 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
   // "allVisible" and "inksOnly" sources do not depend on the layer being filled, so one raster
   // of each serves every layer of the page (render_layer only reads it).
   std::optional<PagePixmap> shared_source[2];
+  // With fills on the page, strokes are drawn onto fill sources as well as their own layer:
+  // each is rasterised once and composited wherever it goes.
+  std::optional<StrokeCoverageCache> strokes;
+  for (const ComicLayer& layer : page.layers)
+    if (layer.is_visible && !layer.patches.empty()) strokes.emplace();
+  StrokeCoverageCache* cache = strokes ? &*strokes : nullptr;
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
     if (!layer.is_visible) {
@@ -156,10 +171,11 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
       FillSource kind = layer.patches.front().fill_source;
       if (kind == FillSource::AllVisible || kind == FillSource::InksOnly)
         source = &shared_source[kind == FillSource::AllVisible ? 0 : 1];
-      if (!*source) *source = render_fill_source(page, i, kind, target.width, target.height, scale);
+      if (!*source)
+        *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
     }
     std::optional<PagePixmap> raster = render_layer(layer, page.width, page.height, scale,
-                                                    *source ? &**source : nullptr);
+                                                    *source ? &**source : nullptr, cache);
     if (!raster) continue;
     std::optional<CompositeMask> mask;
     if (layer.clip_to_below && base)
