@@ -11,6 +11,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_BRUSH_AVX2 1
+#include <immintrin.h>
+#else
+#define VX_BRUSH_AVX2 0
+#endif
 
 namespace vx {
 
@@ -681,11 +687,85 @@ inline __m128i composite_pair(__m128i d, __m128i m, __m128i src) {
 }
 #endif
 
+#if VX_BRUSH_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// mul8x8, alpha_lanes and composite_pair on four pixels at once: the same arithmetic.
+[[gnu::always_inline]] inline __m256i mul8x16(__m256i a, __m256i b) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+[[gnu::always_inline]] inline __m256i alpha_lanes4(__m256i v) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
+template <Blend B>
+[[gnu::always_inline]] inline __m256i composite_quad(__m256i d, __m256i m, __m256i src) {
+  const __m256i full = _mm256_set1_epi16(255);
+  if constexpr (B == Blend::Clear) {
+    return mul8x16(d, _mm256_sub_epi16(full, m));
+  } else {
+    const __m256i s = mul8x16(src, m), s_rest = _mm256_sub_epi16(full, alpha_lanes4(s));
+    if constexpr (B == Blend::Over) {
+      return _mm256_add_epi16(s, mul8x16(d, s_rest));  // packing saturates
+    } else {
+      const __m256i d_rest = _mm256_sub_epi16(full, alpha_lanes4(d));
+      const __m256i sides =
+          _mm256_min_epi16(_mm256_add_epi16(mul8x16(s, d_rest), mul8x16(d, s_rest)), full);
+      return _mm256_add_epi16(mul8x16(d, s), sides);
+    }
+  }
+}
+
+// The row's pixels from `from` eight at a time while eight remain; returns where it stopped.
+template <Blend B>
+[[gnu::noinline]] int composite_row_avx2(uint8_t* px, const uint8_t* mask, int from, int to,
+                                         uint32_t src_word) {
+  const __m256i src16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(src_word)));
+  // Each pixel's coverage byte over its four channels: pixels 0-3, then 4-7.
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m128i second = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    uint64_t m8;
+    std::memcpy(&m8, mask + x, 8);
+    if (m8 == 0) continue;
+    const __m128i cov = _mm_cvtsi64_si128(int64_t(m8));
+    const __m256i m_lo = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov, first));
+    const __m256i m_hi = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov, second));
+    uint8_t* p = px + size_t(x) * 4;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo =
+        composite_quad<B>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)), m_lo, src16);
+    const __m256i hi =
+        composite_quad<B>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)), m_hi, src16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+  }
+  return x;
+}
+
+#pragma GCC pop_options
+
+bool brush_has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // Composites the row's pixels [from, to) under their alpha in `mask`.
 template <Blend B>
 void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
                    const std::array<uint8_t, 4>& src) {
   int x = from;
+#if VX_BRUSH_AVX2
+  if (to - from >= 8 && brush_has_avx2())
+    x = composite_row_avx2<B>(px, mask, from, to,
+                              uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
+                                  uint32_t(src[3]) << 24);
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i src16 =

@@ -513,5 +513,56 @@ TEST(StrokeCoverageCache, StrokesBeyondTheBudgetAreStillDrawn) {
   EXPECT_GT(max_alpha(a), 0);
 }
 
+// The compositing written out pixel by pixel, as pixman rounds it: c x m / 255 rounded, sums
+// saturated at 255.
+uint32_t mul8(uint32_t a, uint32_t b) {
+  const uint32_t t = a * b + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+void composite_by_hand(PagePixmap& target, const DabCoverage& c, const StrokePaint& paint) {
+  auto to_byte = [](double v) { return uint32_t(uint16_t(v * 65535.0 + 0.5) >> 8); };
+  const double a = paint.color.a / 255.0;
+  const uint32_t src[4] = {to_byte(paint.color.r / 255.0 * a), to_byte(paint.color.g / 255.0 * a),
+                           to_byte(paint.color.b / 255.0 * a), to_byte(a)};
+  for (int y = 0; y < c.height; ++y)
+    for (uint32_t k = c.row_runs[y]; k < c.row_runs[y + 1]; ++k)
+      for (int x = c.runs[k].from; x < c.runs[k].end; ++x) {
+        const uint32_t m = c.mask[c.runs[k].mask + uint32_t(x - c.runs[k].from)];
+        uint8_t* d = target.data.data() + target.offset(uint32_t(c.x0 + x), uint32_t(c.y0 + y));
+        uint32_t s[4], out[4];
+        for (int i = 0; i < 4; ++i) s[i] = mul8(src[i], m);
+        for (int i = 0; i < 4; ++i)
+          out[i] = paint.op == CAIRO_OPERATOR_CLEAR ? mul8(d[i], 255 - m)
+                   : paint.op == CAIRO_OPERATOR_OVER
+                       ? std::min(s[i] + mul8(d[i], 255 - s[3]), 255u)
+                       : std::min(mul8(d[i], s[i]) + std::min(mul8(s[i], 255 - d[3]) +
+                                                                  mul8(d[i], 255 - s[3]),
+                                                              255u),
+                                  255u);
+        for (int i = 0; i < 4; ++i) d[i] = uint8_t(out[i]);
+      }
+}
+
+TEST(FillDabPath, CompositesEachPixelAsWrittenOut) {
+  // Wide and narrow runs (whole vector blocks and their tails), over every backdrop alpha.
+  const StrokePaint paints[] = {{{200, 90, 30, 180}, CAIRO_OPERATOR_OVER},
+                                {{40, 200, 120, 255}, CAIRO_OPERATOR_OVER},
+                                {{230, 120, 60, 140}, CAIRO_OPERATOR_MULTIPLY},
+                                {{0, 0, 0, 255}, CAIRO_OPERATOR_CLEAR}};
+  DabPath path;
+  for (int k = 0; k < 12; ++k) path.add_circle(4.0f + k * 5.3f, 6.0f + k * 3.1f, 0.6f + k * 1.7f);
+  const DabCoverage coverage = dab_path_coverage(path, 70, 50);
+  ASSERT_FALSE(coverage.runs.empty());
+  for (const StrokePaint& paint : paints) {
+    PagePixmap by_hand = make_backdrop(70, 50), filled = by_hand, composited = by_hand;
+    composite_by_hand(by_hand, coverage, paint);
+    fill_dab_path(filled, path, paint);
+    composite_dab_coverage(composited, coverage, paint);
+    EXPECT_EQ(filled.data, by_hand.data) << paint.op;
+    EXPECT_EQ(composited.data, by_hand.data) << paint.op;
+  }
+}
+
 }  // namespace
 }  // namespace vx
