@@ -719,18 +719,20 @@ template <Blend B>
   }
 }
 
-// The row's pixels from `from` eight at a time while eight remain; returns where it stopped.
+// The row's pixels from `from` eight at a time; returns where it stopped. A last block of
+// fewer than eight is worked whole, its extra pixels under no coverage (which leaves a pixel as
+// it was), when the row holds them: pixels [0, room) may be read and written back.
 template <Blend B>
 [[gnu::noinline]] int composite_row_avx2(uint8_t* px, const uint8_t* mask, int from, int to,
-                                         uint32_t src_word) {
+                                         int room, uint32_t src_word) {
   const __m256i src16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(src_word)));
   // Each pixel's coverage byte over its four channels: pixels 0-3, then 4-7.
   const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
   const __m128i second = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   int x = from;
-  for (; x + 8 <= to; x += 8) {
-    uint64_t m8;
-    std::memcpy(&m8, mask + x, 8);
+  for (; x < to && x + 8 <= room; x += 8) {
+    uint64_t m8 = 0;
+    std::memcpy(&m8, mask + x, size_t(std::min(to - x, 8)));
     if (m8 == 0) continue;
     const __m128i cov = _mm_cvtsi64_si128(int64_t(m8));
     const __m256i m_lo = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov, first));
@@ -744,7 +746,7 @@ template <Blend B>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
                         _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
   }
-  return x;
+  return std::min(x, to);
 }
 
 #pragma GCC pop_options
@@ -755,14 +757,14 @@ bool brush_has_avx2() {
 }
 #endif
 
-// Composites the row's pixels [from, to) under their alpha in `mask`.
+// Composites the row's pixels [from, to) under their alpha in `mask`; the row holds room pixels.
 template <Blend B>
-void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
+void composite_row(uint8_t* px, const uint8_t* mask, int from, int to, int room,
                    const std::array<uint8_t, 4>& src) {
   int x = from;
 #if VX_BRUSH_AVX2
-  if (to - from >= 8 && brush_has_avx2())
-    x = composite_row_avx2<B>(px, mask, from, to,
+  if (brush_has_avx2())
+    x = composite_row_avx2<B>(px, mask, from, to, room,
                               uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
                                   uint32_t(src[3]) << 24);
 #endif
@@ -802,12 +804,12 @@ Blend blend_of(cairo_operator_t op) {
                                          : Blend::Over;
 }
 
-void composite_runs(Blend blend, uint8_t* px, const uint8_t* mask, int from, int end,
+void composite_runs(Blend blend, uint8_t* px, const uint8_t* mask, int from, int end, int room,
                     const std::array<uint8_t, 4>& src) {
   switch (blend) {
-    case Blend::Over: composite_row<Blend::Over>(px, mask, from, end, src); break;
-    case Blend::Multiply: composite_row<Blend::Multiply>(px, mask, from, end, src); break;
-    case Blend::Clear: composite_row<Blend::Clear>(px, mask, from, end, src); break;
+    case Blend::Over: composite_row<Blend::Over>(px, mask, from, end, room, src); break;
+    case Blend::Multiply: composite_row<Blend::Multiply>(px, mask, from, end, room, src); break;
+    case Blend::Clear: composite_row<Blend::Clear>(px, mask, from, end, room, src); break;
   }
 }
 
@@ -924,7 +926,7 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
         if (y + 1 < box_h)
           for (int x = from; x < end; x += 16)
             __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
-        composite_runs(blend, px, mask, from, end, src);
+        composite_runs(blend, px, mask, from, end, int(target.width) - x0, src);
       });
 }
 
@@ -967,7 +969,7 @@ void composite_dab_coverage(PagePixmap& target, const DabCoverage& coverage,
     for (uint32_t k = coverage.row_runs[size_t(y)]; k < coverage.row_runs[size_t(y) + 1]; ++k) {
       const DabCoverage::Run& r = coverage.runs[k];
       composite_runs(blend, px + size_t(r.from) * 4, coverage.mask.data() + r.mask, 0,
-                     r.end - r.from, src);
+                     r.end - r.from, int(target.width) - coverage.x0 - r.from, src);
     }
   }
 }
