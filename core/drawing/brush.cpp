@@ -494,6 +494,58 @@ struct SampleRows {
   }
 };
 
+#if VX_BRUSH_AVX2
+bool brush_has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// add_circle_float's vector loop eight rows at a time, each lane computed as there, over whole
+// blocks of the rows that loop works (n rounded up to four), so that exactly the same rows are
+// touched. Returns where it stopped.
+[[gnu::noinline]] size_t add_circle_rows_avx2(SampleRows rows, float dx, float dy0, float r,
+                                              size_t j, size_t n, float limit) {
+  const size_t rows_done = (n + 3) / 4 * 4;
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), step = _mm256_set1_ps(ROW_STEP);
+  const __m256 vdx = _mm256_set1_ps(dx), vdy0 = _mm256_set1_ps(dy0), vr = _mm256_set1_ps(r);
+  const __m256 zero = _mm256_setzero_ps(), vlimit = _mm256_set1_ps(limit);
+  const __m256 unit = _mm256_set1_ps(SUB_X);
+  size_t i = 0;
+  for (; i + 8 <= rows_done; i += 8) {
+    const __m256 row = _mm256_add_ps(_mm256_set1_ps(float(i)), lanes);
+    const __m256 dy = _mm256_add_ps(vdy0, _mm256_mul_ps(row, step));
+    const __m256 h2 = _mm256_mul_ps(_mm256_sub_ps(vr, dy), _mm256_add_ps(vr, dy));
+    const __m256 h = _mm256_sqrt_ps(_mm256_max_ps(h2, zero));
+    const __m256 a =
+        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vdx, h), unit), zero), vlimit);
+    const __m256 b =
+        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(vdx, h), unit), zero), vlimit);
+    float* pa = rows.open_a + j + i;
+    float* pb = rows.open_b + j + i;
+    const __m256 oa = _mm256_loadu_ps(pa), ob = _mm256_loadu_ps(pb);
+    const __m256 filled = _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+    const __m256 joins = _mm256_or_ps(
+        _mm256_and_ps(_mm256_cmp_ps(a, ob, _CMP_LE_OQ), _mm256_cmp_ps(b, oa, _CMP_GE_OQ)),
+        _mm256_cmp_ps(oa, ob, _CMP_GT_OQ));  // none open: min, max take a, b
+    if (_mm256_movemask_ps(_mm256_andnot_ps(joins, filled)) == 0) {
+      _mm256_storeu_ps(pa, _mm256_blendv_ps(oa, _mm256_min_ps(oa, a), filled));
+      _mm256_storeu_ps(pb, _mm256_blendv_ps(ob, _mm256_max_ps(ob, b), filled));
+      continue;
+    }
+    alignas(32) float la[8], lb[8];
+    _mm256_store_ps(la, a);
+    _mm256_store_ps(lb, b);
+    for (int k = 0; k < 8; ++k) rows.merge(j + i + k, la[k], lb[k]);
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // The intervals of a circle of radius r <= FLOAT_RADIUS on the n sample rows from j, the first
 // of which lies dy0 below the centre; dx is the centre's distance from the box's left edge and
 // limit the box's width, in 1/256 pixel. The vector loop computes exactly what the scalar one
@@ -501,8 +553,11 @@ struct SampleRows {
 // empty interval, and one past the box lands in the arrays' padding. Where all four intervals
 // merge into their open spans (or open them), it merges them at once.
 void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, size_t n,
-                      float limit) {
-  size_t i = 0;
+                      float limit, bool vector) {
+  size_t i = vector ? 0 : n;  // the scalar loop alone: the reference for the vector ones
+#if VX_BRUSH_AVX2
+  if (vector && brush_has_avx2()) i = add_circle_rows_avx2(rows, dx, dy0, r, j, n, limit);
+#endif
 #ifdef __SSE2__
   const __m128 lanes = _mm_set_ps(3, 2, 1, 0), step = _mm_set1_ps(ROW_STEP);
   const __m128 vdx = _mm_set1_ps(dx), vdy0 = _mm_set1_ps(dy0), vr = _mm_set1_ps(r);
@@ -532,6 +587,7 @@ void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, s
     for (int k = 0; k < 4; ++k) rows.merge(j + i + k, la[k], lb[k]);
   }
 #endif
+  if (!vector) i = 0;
   for (; i < n; ++i) {
     const float dy = dy0 + float(i) * ROW_STEP;
     const float h = std::sqrt(std::max((r - dy) * (r + dy), 0.0f));
@@ -750,11 +806,6 @@ template <Blend B>
 }
 
 #pragma GCC pop_options
-
-bool brush_has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 
 // Composites the row's pixels [from, to) under their alpha in `mask`; the row holds room pixels.
@@ -819,7 +870,7 @@ void composite_runs(Blend blend, uint8_t* px, const uint8_t* mask, int from, int
 // call). False, and no call, when the path covers nothing there.
 template <class OnBox, class OnRun>
 bool union_coverage(const DabPath& path, uint32_t raster_w, uint32_t raster_h, OnBox on_box,
-                    OnRun on_run) {
+                    OnRun on_run, bool vector = true) {
   if (path.circles.empty() || raster_w == 0 || raster_h == 0) return false;
   const double width = raster_w, height = raster_h;
   // The box of the union on the raster, in whole pixels.
@@ -845,7 +896,7 @@ bool union_coverage(const DabPath& path, uint32_t raster_w, uint32_t raster_h, O
   const double limit = double(box_w) * SUB_X;
 
   UnionScratch& s = union_scratch();
-  const size_t padded = size_t(rows) + 4;  // room for the vector loop's overrun
+  const size_t padded = size_t(rows) + 8;  // room for the vector loops' overrun
   s.open_a.assign(padded, INFINITY);
   s.open_b.assign(padded, -INFINITY);
   s.closed_head.assign(padded, NO_SPAN);
@@ -870,7 +921,7 @@ bool union_coverage(const DabPath& path, uint32_t raster_w, uint32_t raster_h, O
     const size_t j = size_t(first), n = size_t(last) - j + 1;
     const double dx = double(c.cx) - x0, dy0 = (double(int64_t(j) + box_j0) + 0.5) / SUB_ROWS - cy;
     if (c.r <= FLOAT_RADIUS)
-      add_circle_float(sample_rows, float(dx), float(dy0), c.r, j, n, float(limit));
+      add_circle_float(sample_rows, float(dx), float(dy0), c.r, j, n, float(limit), vector);
     else
       add_circle_double(sample_rows, dx, dy0, r, j, n, limit);
   }
@@ -930,7 +981,9 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
       });
 }
 
-DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height) {
+namespace {
+
+DabCoverage coverage_of(const DabPath& path, uint32_t width, uint32_t height, bool vector) {
   DabCoverage c;
   c.raster_width = width;
   c.raster_height = height;
@@ -944,11 +997,22 @@ DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t heig
         c.row_runs[size_t(y) + 1] = uint32_t(c.runs.size() + 1);
         c.runs.push_back({from, end, uint32_t(c.mask.size())});
         c.mask.insert(c.mask.end(), mask + from, mask + end);
-      });
+      },
+      vector);
   // Rows without runs start where the row before them ended.
   for (size_t y = 1; y < c.row_runs.size(); ++y)
     c.row_runs[y] = std::max(c.row_runs[y], c.row_runs[y - 1]);
   return c;
+}
+
+}  // namespace
+
+DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height) {
+  return coverage_of(path, width, height, true);
+}
+
+DabCoverage dab_path_coverage_scalar(const DabPath& path, uint32_t width, uint32_t height) {
+  return coverage_of(path, width, height, false);
 }
 
 void composite_dab_coverage(PagePixmap& target, const DabCoverage& coverage,

@@ -100,6 +100,9 @@ struct DabCoverage {
 };
 
 DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height);
+// The same with each circle's intervals worked out one sample row at a time: the reference the
+// vector loops are tested against.
+DabCoverage dab_path_coverage_scalar(const DabPath& path, uint32_t width, uint32_t height);
 
 // Exactly what fill_dab_path(target, path, paint) does, for a target of the coverage's size
 // (other sizes are left alone).

@@ -564,5 +564,26 @@ TEST(FillDabPath, CompositesEachPixelAsWrittenOut) {
   }
 }
 
+TEST(FillDabPath, VectorCoverageIsTheScalarOne) {
+  // Circles crossing every count of sample rows modulo eight, at sub-pixel offsets, overlapping
+  // and apart, some cut by the raster's edges; and the strokes of every tip.
+  DabPath path;
+  DabJitter jitter = DabJitter::seeded(5);
+  for (int k = 0; k < 400; ++k)
+    path.add_circle(jitter.next() * 90 - 5, jitter.next() * 70 - 5, 0.2f + jitter.next() * 9);
+  std::vector<DabPath> paths = {path};
+  for (BrushTip tip : ALL_TIPS)
+    paths.push_back(stroke_dab_path(
+        make_stroke(tip, "#102030", 7, 1, 0.5f, {{3, 5, 0.4f}, {60, 50, 1.3f}, {20, 60, 1}}), 1.1f,
+        17, DabWindow{80, 64}));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const DabCoverage fast = dab_path_coverage(paths[i], 80, 64);
+    const DabCoverage slow = dab_path_coverage_scalar(paths[i], 80, 64);
+    ASSERT_FALSE(slow.runs.empty()) << i;
+    EXPECT_EQ(fast.mask, slow.mask) << i;
+    EXPECT_EQ(fast.row_runs, slow.row_runs) << i;
+  }
+}
+
 }  // namespace
 }  // namespace vx
