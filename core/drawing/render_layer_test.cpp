@@ -327,5 +327,18 @@ TEST(DrawPageLayers, FillsSeeThePageThroughTheirFirstPatchSource) {
   }
 }
 
+TEST(DrawPageLayers, EveryLayerFillingAgainstOneSharedSourceSeesIt) {
+  ComicLayer ink = ComicLayer::create("Ink", LayerKind::Ink);
+  ink.strokes.push_back(line(BrushTip::Pen, "#000000", 2, {{8, -2, 1}, {8, 18, 1}}));
+  ComicLayer red = ComicLayer::create("Red", LayerKind::Color), blue = red;
+  red.patches.push_back(bucket(2, 2, "#FF0000"));
+  blue.patches.push_back(bucket(2, 2, "#0000FF"));
+  ComicPage page = page_of({red, blue, ink});
+  PagePixmap target = *PagePixmap::create(16, 16);
+  draw_page_layers(target, page, 1, nullptr);
+  EXPECT_EQ(target.pixel_premultiplied(2, 8), BLUE);
+  EXPECT_EQ(target.pixel_premultiplied(13, 8).a, 0);  // both fills stop at the wall
+}
+
 }  // namespace
 }  // namespace vx
