@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -9,6 +10,12 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_BRUSH_AVX2 1
+#include <immintrin.h>
+#else
+#define VX_BRUSH_AVX2 0
 #endif
 
 namespace vx {
@@ -487,6 +494,58 @@ struct SampleRows {
   }
 };
 
+#if VX_BRUSH_AVX2
+bool brush_has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// add_circle_float's vector loop eight rows at a time, each lane computed as there, over whole
+// blocks of the rows that loop works (n rounded up to four), so that exactly the same rows are
+// touched. Returns where it stopped.
+[[gnu::noinline]] size_t add_circle_rows_avx2(SampleRows rows, float dx, float dy0, float r,
+                                              size_t j, size_t n, float limit) {
+  const size_t rows_done = (n + 3) / 4 * 4;
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), step = _mm256_set1_ps(ROW_STEP);
+  const __m256 vdx = _mm256_set1_ps(dx), vdy0 = _mm256_set1_ps(dy0), vr = _mm256_set1_ps(r);
+  const __m256 zero = _mm256_setzero_ps(), vlimit = _mm256_set1_ps(limit);
+  const __m256 unit = _mm256_set1_ps(SUB_X);
+  size_t i = 0;
+  for (; i + 8 <= rows_done; i += 8) {
+    const __m256 row = _mm256_add_ps(_mm256_set1_ps(float(i)), lanes);
+    const __m256 dy = _mm256_add_ps(vdy0, _mm256_mul_ps(row, step));
+    const __m256 h2 = _mm256_mul_ps(_mm256_sub_ps(vr, dy), _mm256_add_ps(vr, dy));
+    const __m256 h = _mm256_sqrt_ps(_mm256_max_ps(h2, zero));
+    const __m256 a =
+        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(vdx, h), unit), zero), vlimit);
+    const __m256 b =
+        _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(_mm256_add_ps(vdx, h), unit), zero), vlimit);
+    float* pa = rows.open_a + j + i;
+    float* pb = rows.open_b + j + i;
+    const __m256 oa = _mm256_loadu_ps(pa), ob = _mm256_loadu_ps(pb);
+    const __m256 filled = _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+    const __m256 joins = _mm256_or_ps(
+        _mm256_and_ps(_mm256_cmp_ps(a, ob, _CMP_LE_OQ), _mm256_cmp_ps(b, oa, _CMP_GE_OQ)),
+        _mm256_cmp_ps(oa, ob, _CMP_GT_OQ));  // none open: min, max take a, b
+    if (_mm256_movemask_ps(_mm256_andnot_ps(joins, filled)) == 0) {
+      _mm256_storeu_ps(pa, _mm256_blendv_ps(oa, _mm256_min_ps(oa, a), filled));
+      _mm256_storeu_ps(pb, _mm256_blendv_ps(ob, _mm256_max_ps(ob, b), filled));
+      continue;
+    }
+    alignas(32) float la[8], lb[8];
+    _mm256_store_ps(la, a);
+    _mm256_store_ps(lb, b);
+    for (int k = 0; k < 8; ++k) rows.merge(j + i + k, la[k], lb[k]);
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // The intervals of a circle of radius r <= FLOAT_RADIUS on the n sample rows from j, the first
 // of which lies dy0 below the centre; dx is the centre's distance from the box's left edge and
 // limit the box's width, in 1/256 pixel. The vector loop computes exactly what the scalar one
@@ -494,8 +553,11 @@ struct SampleRows {
 // empty interval, and one past the box lands in the arrays' padding. Where all four intervals
 // merge into their open spans (or open them), it merges them at once.
 void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, size_t n,
-                      float limit) {
-  size_t i = 0;
+                      float limit, bool vector) {
+  size_t i = vector ? 0 : n;  // the scalar loop alone: the reference for the vector ones
+#if VX_BRUSH_AVX2
+  if (vector && brush_has_avx2()) i = add_circle_rows_avx2(rows, dx, dy0, r, j, n, limit);
+#endif
 #ifdef __SSE2__
   const __m128 lanes = _mm_set_ps(3, 2, 1, 0), step = _mm_set1_ps(ROW_STEP);
   const __m128 vdx = _mm_set1_ps(dx), vdy0 = _mm_set1_ps(dy0), vr = _mm_set1_ps(r);
@@ -525,6 +587,7 @@ void add_circle_float(SampleRows rows, float dx, float dy0, float r, size_t j, s
     for (int k = 0; k < 4; ++k) rows.merge(j + i + k, la[k], lb[k]);
   }
 #endif
+  if (!vector) i = 0;
   for (; i < n; ++i) {
     const float dy = dy0 + float(i) * ROW_STEP;
     const float h = std::sqrt(std::max((r - dy) * (r + dy), 0.0f));
@@ -680,11 +743,82 @@ inline __m128i composite_pair(__m128i d, __m128i m, __m128i src) {
 }
 #endif
 
-// Composites the row's pixels [from, to) under their alpha in `mask`.
+#if VX_BRUSH_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// mul8x8, alpha_lanes and composite_pair on four pixels at once: the same arithmetic.
+[[gnu::always_inline]] inline __m256i mul8x16(__m256i a, __m256i b) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+[[gnu::always_inline]] inline __m256i alpha_lanes4(__m256i v) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
 template <Blend B>
-void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
+[[gnu::always_inline]] inline __m256i composite_quad(__m256i d, __m256i m, __m256i src) {
+  const __m256i full = _mm256_set1_epi16(255);
+  if constexpr (B == Blend::Clear) {
+    return mul8x16(d, _mm256_sub_epi16(full, m));
+  } else {
+    const __m256i s = mul8x16(src, m), s_rest = _mm256_sub_epi16(full, alpha_lanes4(s));
+    if constexpr (B == Blend::Over) {
+      return _mm256_add_epi16(s, mul8x16(d, s_rest));  // packing saturates
+    } else {
+      const __m256i d_rest = _mm256_sub_epi16(full, alpha_lanes4(d));
+      const __m256i sides =
+          _mm256_min_epi16(_mm256_add_epi16(mul8x16(s, d_rest), mul8x16(d, s_rest)), full);
+      return _mm256_add_epi16(mul8x16(d, s), sides);
+    }
+  }
+}
+
+// The row's pixels from `from` eight at a time; returns where it stopped. A last block of
+// fewer than eight is worked whole, its extra pixels under no coverage (which leaves a pixel as
+// it was), when the row holds them: pixels [0, room) may be read and written back.
+template <Blend B>
+[[gnu::noinline]] int composite_row_avx2(uint8_t* px, const uint8_t* mask, int from, int to,
+                                         int room, uint32_t src_word) {
+  const __m256i src16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(src_word)));
+  // Each pixel's coverage byte over its four channels: pixels 0-3, then 4-7.
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m128i second = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  int x = from;
+  for (; x < to && x + 8 <= room; x += 8) {
+    uint64_t m8 = 0;
+    std::memcpy(&m8, mask + x, size_t(std::min(to - x, 8)));
+    if (m8 == 0) continue;
+    const __m128i cov = _mm_cvtsi64_si128(int64_t(m8));
+    const __m256i m_lo = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov, first));
+    const __m256i m_hi = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov, second));
+    uint8_t* p = px + size_t(x) * 4;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo =
+        composite_quad<B>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)), m_lo, src16);
+    const __m256i hi =
+        composite_quad<B>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)), m_hi, src16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+  }
+  return std::min(x, to);
+}
+
+#pragma GCC pop_options
+#endif
+
+// Composites the row's pixels [from, to) under their alpha in `mask`; the row holds room pixels.
+template <Blend B>
+void composite_row(uint8_t* px, const uint8_t* mask, int from, int to, int room,
                    const std::array<uint8_t, 4>& src) {
   int x = from;
+#if VX_BRUSH_AVX2
+  if (brush_has_avx2())
+    x = composite_row_avx2<B>(px, mask, from, to, room,
+                              uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
+                                  uint32_t(src[3]) << 24);
+#endif
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i src16 =
@@ -713,20 +847,32 @@ void composite_row(uint8_t* px, const uint8_t* mask, int from, int to,
 
 }  // namespace
 
-void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
-  if (path.circles.empty()) return;
-  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
-  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
-      paint.op != CAIRO_OPERATOR_CLEAR)
-    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
-  if (target.width == 0 || target.height == 0 ||
-      target.data.size() != size_t(target.width) * target.height * 4)
-    return;
-  const Blend blend = paint.op == CAIRO_OPERATOR_CLEAR      ? Blend::Clear
-                      : paint.op == CAIRO_OPERATOR_MULTIPLY ? Blend::Multiply
-                                                            : Blend::Over;
-  const double width = target.width, height = target.height;
+namespace {
 
+Blend blend_of(cairo_operator_t op) {
+  return op == CAIRO_OPERATOR_CLEAR      ? Blend::Clear
+         : op == CAIRO_OPERATOR_MULTIPLY ? Blend::Multiply
+                                         : Blend::Over;
+}
+
+void composite_runs(Blend blend, uint8_t* px, const uint8_t* mask, int from, int end, int room,
+                    const std::array<uint8_t, 4>& src) {
+  switch (blend) {
+    case Blend::Over: composite_row<Blend::Over>(px, mask, from, end, room, src); break;
+    case Blend::Multiply: composite_row<Blend::Multiply>(px, mask, from, end, room, src); break;
+    case Blend::Clear: composite_row<Blend::Clear>(px, mask, from, end, room, src); break;
+  }
+}
+
+// The union's coverage on a raster of width x height, handed over run by run: on_box(x0, y0,
+// box_w, box_h) once, then on_run(y, from, end, mask) for each run of columns of each box row,
+// where mask[x] for x in [from, end) is the coverage as alpha (the buffer is reused after the
+// call). False, and no call, when the path covers nothing there.
+template <class OnBox, class OnRun>
+bool union_coverage(const DabPath& path, uint32_t raster_w, uint32_t raster_h, OnBox on_box,
+                    OnRun on_run, bool vector = true) {
+  if (path.circles.empty() || raster_w == 0 || raster_h == 0) return false;
+  const double width = raster_w, height = raster_h;
   // The box of the union on the raster, in whole pixels.
   auto on_raster = [&](const DabCircle& c) {
     const double cx = c.cx, cy = c.cy, r = c.r;
@@ -743,14 +889,14 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
   }
   left = std::floor(std::max(left, 0.0)), top = std::floor(std::max(top, 0.0));
   right = std::ceil(std::min(right, width)), bottom = std::ceil(std::min(bottom, height));
-  if (!(left < right && top < bottom)) return;
+  if (!(left < right && top < bottom)) return false;
   const int x0 = int(left), box_w = int(right) - x0;
   const int y0 = int(top), box_h = int(bottom) - y0;
   const int64_t box_j0 = int64_t(y0) * SUB_ROWS, rows = int64_t(box_h) * SUB_ROWS;
   const double limit = double(box_w) * SUB_X;
 
   UnionScratch& s = union_scratch();
-  const size_t padded = size_t(rows) + 4;  // room for the vector loop's overrun
+  const size_t padded = size_t(rows) + 8;  // room for the vector loops' overrun
   s.open_a.assign(padded, INFINITY);
   s.open_b.assign(padded, -INFINITY);
   s.closed_head.assign(padded, NO_SPAN);
@@ -775,20 +921,19 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
     const size_t j = size_t(first), n = size_t(last) - j + 1;
     const double dx = double(c.cx) - x0, dy0 = (double(int64_t(j) + box_j0) + 0.5) / SUB_ROWS - cy;
     if (c.r <= FLOAT_RADIUS)
-      add_circle_float(sample_rows, float(dx), float(dy0), c.r, j, n, float(limit));
+      add_circle_float(sample_rows, float(dx), float(dy0), c.r, j, n, float(limit), vector);
     else
       add_circle_double(sample_rows, dx, dy0, r, j, n, limit);
   }
 
+  on_box(x0, y0, box_w, box_h);
   s.cover.assign(size_t(box_w) + 2, 0);
   s.mask.assign(size_t(box_w), 0);
-  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
   for (int y = 0; y < box_h; ++y) {
     s.runs.clear();
     RowCover row{s.cover.data(), &s.runs};
     for (int k = 0; k < SUB_ROWS; ++k) add_sample_row(s, size_t(y) * SUB_ROWS + k, row);
     row.merge_runs();
-    uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
     for (auto [from, to] : s.runs) {
       // Deltas lie in [from, to), to <= box_w + 2; columns stop at box_w.
       const int end = std::min(to, box_w);
@@ -798,19 +943,97 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
         s.mask[size_t(x)] = uint8_t((uint32_t(run) * 255 + FULL / 2) / FULL);
       }
       std::fill(row.cover + from, row.cover + to, 0);
-      // The raster is seldom in cache where a stroke lands: ask for the next row's bytes about
-      // here while this one is worked on.
-      if (y + 1 < box_h)
-        for (int x = from; x < end; x += 16)
-          __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
-      switch (blend) {
-        case Blend::Over: composite_row<Blend::Over>(px, s.mask.data(), from, end, src); break;
-        case Blend::Multiply:
-          composite_row<Blend::Multiply>(px, s.mask.data(), from, end, src);
-          break;
-        case Blend::Clear: composite_row<Blend::Clear>(px, s.mask.data(), from, end, src); break;
-      }
+      on_run(y, from, end, s.mask.data());
       std::fill(s.mask.begin() + from, s.mask.begin() + end, 0);
+    }
+  }
+  return true;
+}
+
+bool drawable(const PagePixmap& target) {
+  return target.width != 0 && target.height != 0 &&
+         target.data.size() == size_t(target.width) * target.height * 4;
+}
+
+}  // namespace
+
+void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& paint) {
+  if (path.circles.empty()) return;
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return fill_dab_path_slow(target, path, paint);  // no stroke paints so; cairo knows them all
+  if (!drawable(target)) return;
+  const Blend blend = blend_of(paint.op);
+  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
+  int x0 = 0, y0 = 0, box_h = 0;
+  union_coverage(
+      path, target.width, target.height,
+      [&](int bx, int by, int, int bh) { x0 = bx, y0 = by, box_h = bh; },
+      [&](int y, int from, int end, const uint8_t* mask) {
+        uint8_t* px = target.data.data() + (size_t(y0 + y) * target.width + size_t(x0)) * 4;
+        // The raster is seldom in cache where a stroke lands: ask for the next row's bytes
+        // about here while this one is worked on.
+        if (y + 1 < box_h)
+          for (int x = from; x < end; x += 16)
+            __builtin_prefetch(px + size_t(target.width + x) * 4, 1);
+        composite_runs(blend, px, mask, from, end, int(target.width) - x0, src);
+      });
+}
+
+namespace {
+
+DabCoverage coverage_of(const DabPath& path, uint32_t width, uint32_t height, bool vector) {
+  DabCoverage c;
+  c.raster_width = width;
+  c.raster_height = height;
+  union_coverage(
+      path, width, height,
+      [&](int bx, int by, int bw, int bh) {
+        c.x0 = bx, c.y0 = by, c.width = bw, c.height = bh;
+        c.row_runs.assign(size_t(bh) + 1, 0);
+      },
+      [&](int y, int from, int end, const uint8_t* mask) {
+        c.row_runs[size_t(y) + 1] = uint32_t(c.runs.size() + 1);
+        c.runs.push_back({from, end, uint32_t(c.mask.size())});
+        c.mask.insert(c.mask.end(), mask + from, mask + end);
+      },
+      vector);
+  // Rows without runs start where the row before them ended.
+  for (size_t y = 1; y < c.row_runs.size(); ++y)
+    c.row_runs[y] = std::max(c.row_runs[y], c.row_runs[y - 1]);
+  return c;
+}
+
+}  // namespace
+
+DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height) {
+  return coverage_of(path, width, height, true);
+}
+
+DabCoverage dab_path_coverage_scalar(const DabPath& path, uint32_t width, uint32_t height) {
+  return coverage_of(path, width, height, false);
+}
+
+void composite_dab_coverage(PagePixmap& target, const DabCoverage& coverage,
+                            const StrokePaint& paint) {
+  if (coverage.runs.empty()) return;
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (paint.op != CAIRO_OPERATOR_OVER && paint.op != CAIRO_OPERATOR_MULTIPLY &&
+      paint.op != CAIRO_OPERATOR_CLEAR)
+    return;
+  if (!drawable(target) || target.width != coverage.raster_width ||
+      target.height != coverage.raster_height)
+    return;
+  const Blend blend = blend_of(paint.op);
+  const std::array<uint8_t, 4> src = cairo_premultiplied(paint.color);
+  for (int y = 0; y < coverage.height; ++y) {
+    uint8_t* px =
+        target.data.data() + (size_t(coverage.y0 + y) * target.width + size_t(coverage.x0)) * 4;
+    for (uint32_t k = coverage.row_runs[size_t(y)]; k < coverage.row_runs[size_t(y) + 1]; ++k) {
+      const DabCoverage::Run& r = coverage.runs[k];
+      composite_runs(blend, px + size_t(r.from) * 4, coverage.mask.data() + r.mask, 0,
+                     r.end - r.from, int(target.width) - coverage.x0 - r.from, src);
     }
   }
 }
@@ -821,6 +1044,25 @@ void draw_stroke(PagePixmap& target, const VectorStroke& stroke, float scale, ui
   if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
   DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{target.width, target.height});
   fill_dab_path(target, path, paint);
+}
+
+void StrokeCoverageCache::draw(PagePixmap& target, const VectorStroke& stroke, float scale,
+                               uint64_t seed) {
+  if (stroke.points.empty()) return;
+  StrokePaint paint = stroke_paint(stroke);
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  const Key key{&stroke, seed, std::bit_cast<uint32_t>(scale), target.width, target.height};
+  if (auto it = kept_.find(key); it != kept_.end())
+    return composite_dab_coverage(target, it->second, paint);
+  if (!drawable(target)) return;
+  DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{target.width, target.height});
+  DabCoverage coverage = dab_path_coverage(path, target.width, target.height);
+  composite_dab_coverage(target, coverage, paint);
+  const size_t bytes = coverage.mask.size() + coverage.runs.size() * sizeof(DabCoverage::Run) +
+                       coverage.row_runs.size() * sizeof(uint32_t) + 128;
+  if (bytes > budget_ - used_) return;
+  used_ += bytes;
+  kept_.emplace(key, std::move(coverage));
 }
 
 }  // namespace vx

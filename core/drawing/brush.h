@@ -6,7 +6,9 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/drawing/page_pixmap.h"
@@ -83,8 +85,47 @@ void fill_dab_path(PagePixmap& target, const DabPath& path, const StrokePaint& p
 // the reference that fill_dab_path is tested against.
 void fill_dab_path_slow(PagePixmap& target, const DabPath& path, const StrokePaint& paint);
 
+// The coverage fill_dab_path would lay on a raster of this size, kept so that one path can be
+// composited onto several rasters without being rasterised again.
+struct DabCoverage {
+  struct Run {
+    int from, end;  // columns of the box, [from, end)
+    uint32_t mask;  // where its alpha bytes start in `mask`
+  };
+  uint32_t raster_width = 0, raster_height = 0;
+  int x0 = 0, y0 = 0, width = 0, height = 0;  // the box on the raster
+  std::vector<uint32_t> row_runs;             // box row y has runs [row_runs[y], row_runs[y + 1])
+  std::vector<Run> runs;
+  std::vector<uint8_t> mask;
+};
+
+DabCoverage dab_path_coverage(const DabPath& path, uint32_t width, uint32_t height);
+// The same with each circle's intervals worked out one sample row at a time: the reference the
+// vector loops are tested against.
+DabCoverage dab_path_coverage_scalar(const DabPath& path, uint32_t width, uint32_t height);
+
+// Exactly what fill_dab_path(target, path, paint) does, for a target of the coverage's size
+// (other sizes are left alone).
+void composite_dab_coverage(PagePixmap& target, const DabCoverage& coverage,
+                            const StrokePaint& paint);
+
 // Draws the stroke onto the target at `scale` pixels per page unit. Callers pass the stroke's
 // position in its list plus 17 as seed (plus 99 for mask strokes). Cannot fail.
 void draw_stroke(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed);
+
+// Stroke coverages kept through one page render, for strokes drawn onto several rasters of one
+// size (a layer's fill source and its own raster): draw() gives exactly what draw_stroke does.
+// Keyed by the stroke's address, so the strokes must outlive the cache unchanged. Coverages
+// beyond the byte budget are drawn without being kept.
+class StrokeCoverageCache {
+ public:
+  explicit StrokeCoverageCache(size_t byte_budget = size_t(64) << 20) : budget_(byte_budget) {}
+  void draw(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed);
+
+ private:
+  using Key = std::tuple<const VectorStroke*, uint64_t, uint32_t, uint32_t, uint32_t>;
+  std::map<Key, DabCoverage> kept_;
+  size_t budget_, used_ = 0;
+};
 
 }  // namespace vx

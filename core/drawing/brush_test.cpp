@@ -472,5 +472,118 @@ TEST(FillDabPath, DabAreaIsExact) {
     }
 }
 
+TEST(StrokeCoverageCache, DrawsWhatDrawStrokeDrawsOnEveryRasterAndOnRepeats) {
+  // Disjoint pieces on one row, dabs off the edges, every blend; drawn twice onto each of two
+  // backdrops, as a stroke lands on a fill source and on its own layer.
+  const std::vector<StrokePoint> zigzag = {
+      {-6, 12, 0.5f}, {50, 20, 1.2f}, {14, 34, 0.8f}, {40, 6, 1}, {66, 40, 1}};
+  for (BrushTip tip : ALL_TIPS)
+    for (float size : {0.4f, 4.0f, 30.0f}) {
+      const VectorStroke s = make_stroke(tip, "#A03020C0", size, 0.8f, 0.6f, zigzag);
+      StrokeCoverageCache cache;
+      PagePixmap plain[2] = {make_backdrop(60, 45), make_pixmap(60, 45)};
+      PagePixmap cached[2] = {plain[0], plain[1]};
+      for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 2; ++k) {
+          draw_stroke(plain[k], s, 1.3f, 17);
+          cache.draw(cached[k], s, 1.3f, 17);
+          ASSERT_EQ(cached[k].data, plain[k].data) << int(tip) << " " << size << " " << k;
+        }
+      // Another size or seed is rasterised anew, not taken from the kept one.
+      PagePixmap small = make_pixmap(30, 20), small_plain = small;
+      cache.draw(small, s, 1.3f, 17);
+      draw_stroke(small_plain, s, 1.3f, 17);
+      EXPECT_EQ(small.data, small_plain.data);
+      PagePixmap seeded = make_pixmap(60, 45), seeded_plain = seeded;
+      cache.draw(seeded, s, 1.3f, 18);
+      draw_stroke(seeded_plain, s, 1.3f, 18);
+      EXPECT_EQ(seeded.data, seeded_plain.data);
+    }
+}
+
+TEST(StrokeCoverageCache, StrokesBeyondTheBudgetAreStillDrawn) {
+  const VectorStroke s = make_stroke(BrushTip::Pen, "#17263C", 8, 1, 0, {{5, 5, 1}, {30, 20, 1}});
+  StrokeCoverageCache cache(0);
+  PagePixmap a = make_pixmap(40, 30), b = a;
+  cache.draw(a, s, 1, 17);
+  cache.draw(a, s, 1, 17);
+  draw_stroke(b, s, 1, 17);
+  draw_stroke(b, s, 1, 17);
+  EXPECT_EQ(a.data, b.data);
+  EXPECT_GT(max_alpha(a), 0);
+}
+
+// The compositing written out pixel by pixel, as pixman rounds it: c x m / 255 rounded, sums
+// saturated at 255.
+uint32_t mul8(uint32_t a, uint32_t b) {
+  const uint32_t t = a * b + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+void composite_by_hand(PagePixmap& target, const DabCoverage& c, const StrokePaint& paint) {
+  auto to_byte = [](double v) { return uint32_t(uint16_t(v * 65535.0 + 0.5) >> 8); };
+  const double a = paint.color.a / 255.0;
+  const uint32_t src[4] = {to_byte(paint.color.r / 255.0 * a), to_byte(paint.color.g / 255.0 * a),
+                           to_byte(paint.color.b / 255.0 * a), to_byte(a)};
+  for (int y = 0; y < c.height; ++y)
+    for (uint32_t k = c.row_runs[y]; k < c.row_runs[y + 1]; ++k)
+      for (int x = c.runs[k].from; x < c.runs[k].end; ++x) {
+        const uint32_t m = c.mask[c.runs[k].mask + uint32_t(x - c.runs[k].from)];
+        uint8_t* d = target.data.data() + target.offset(uint32_t(c.x0 + x), uint32_t(c.y0 + y));
+        uint32_t s[4], out[4];
+        for (int i = 0; i < 4; ++i) s[i] = mul8(src[i], m);
+        for (int i = 0; i < 4; ++i)
+          out[i] = paint.op == CAIRO_OPERATOR_CLEAR ? mul8(d[i], 255 - m)
+                   : paint.op == CAIRO_OPERATOR_OVER
+                       ? std::min(s[i] + mul8(d[i], 255 - s[3]), 255u)
+                       : std::min(mul8(d[i], s[i]) + std::min(mul8(s[i], 255 - d[3]) +
+                                                                  mul8(d[i], 255 - s[3]),
+                                                              255u),
+                                  255u);
+        for (int i = 0; i < 4; ++i) d[i] = uint8_t(out[i]);
+      }
+}
+
+TEST(FillDabPath, CompositesEachPixelAsWrittenOut) {
+  // Wide and narrow runs (whole vector blocks and their tails), over every backdrop alpha.
+  const StrokePaint paints[] = {{{200, 90, 30, 180}, CAIRO_OPERATOR_OVER},
+                                {{40, 200, 120, 255}, CAIRO_OPERATOR_OVER},
+                                {{230, 120, 60, 140}, CAIRO_OPERATOR_MULTIPLY},
+                                {{0, 0, 0, 255}, CAIRO_OPERATOR_CLEAR}};
+  DabPath path;
+  for (int k = 0; k < 12; ++k) path.add_circle(4.0f + k * 5.3f, 6.0f + k * 3.1f, 0.6f + k * 1.7f);
+  const DabCoverage coverage = dab_path_coverage(path, 70, 50);
+  ASSERT_FALSE(coverage.runs.empty());
+  for (const StrokePaint& paint : paints) {
+    PagePixmap by_hand = make_backdrop(70, 50), filled = by_hand, composited = by_hand;
+    composite_by_hand(by_hand, coverage, paint);
+    fill_dab_path(filled, path, paint);
+    composite_dab_coverage(composited, coverage, paint);
+    EXPECT_EQ(filled.data, by_hand.data) << paint.op;
+    EXPECT_EQ(composited.data, by_hand.data) << paint.op;
+  }
+}
+
+TEST(FillDabPath, VectorCoverageIsTheScalarOne) {
+  // Circles crossing every count of sample rows modulo eight, at sub-pixel offsets, overlapping
+  // and apart, some cut by the raster's edges; and the strokes of every tip.
+  DabPath path;
+  DabJitter jitter = DabJitter::seeded(5);
+  for (int k = 0; k < 400; ++k)
+    path.add_circle(jitter.next() * 90 - 5, jitter.next() * 70 - 5, 0.2f + jitter.next() * 9);
+  std::vector<DabPath> paths = {path};
+  for (BrushTip tip : ALL_TIPS)
+    paths.push_back(stroke_dab_path(
+        make_stroke(tip, "#102030", 7, 1, 0.5f, {{3, 5, 0.4f}, {60, 50, 1.3f}, {20, 60, 1}}), 1.1f,
+        17, DabWindow{80, 64}));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const DabCoverage fast = dab_path_coverage(paths[i], 80, 64);
+    const DabCoverage slow = dab_path_coverage_scalar(paths[i], 80, 64);
+    ASSERT_FALSE(slow.runs.empty()) << i;
+    EXPECT_EQ(fast.mask, slow.mask) << i;
+    EXPECT_EQ(fast.row_runs, slow.row_runs) << i;
+  }
+}
+
 }  // namespace
 }  // namespace vx

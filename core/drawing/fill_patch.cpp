@@ -173,8 +173,23 @@ void paint_region(const Flood& f, const std::vector<uint8_t>& marked, const Boun
              (down ? down[x] : 0);
     };
     uint8_t* out = f.dst + size_t(y) * f.w * 4;
-    for (uint32_t x = x0; x <= x1; ++x)
+    uint32_t x = x0;
+    while (x <= x1) {
+      // Eight columns with nothing marked on them, above, below or beside them are passed at
+      // once: most of a region's box is outside it.
+      if (x > 0 && x + 8 < f.w && x + 7 <= x1) {
+        uint64_t here, above = 0, below = 0;
+        std::memcpy(&here, m + x, 8);
+        if (up) std::memcpy(&above, up + x, 8);
+        if (down) std::memcpy(&below, down + x, 8);
+        if ((here | above | below | m[x - 1] | m[x + 8]) == 0) {
+          x += 8;
+          continue;
+        }
+      }
       if (hit(x)) std::memcpy(out + 4 * x, f.colour, 4);
+      ++x;
+    }
   }
 }
 

@@ -119,11 +119,13 @@ TEST(FillPatch, MismatchedRastersDrawNothing) {
 TEST(FillPatch, EqualsBreadthFirstReferenceOnRandomArt) {
   std::mt19937 rng(11);
   for (int round = 0; round < 60; ++round) {
-    uint32_t w = 1 + rng() % 40, h = 1 + rng() % 30;
+    // Every other round sparse ink on wider rasters: large regions with long clear stretches.
+    const bool sparse = round % 2;
+    uint32_t w = 1 + rng() % (sparse ? 90 : 40), h = 1 + rng() % 30;
     PagePixmap src = *PagePixmap::create(w, h);
     for (size_t i = 0; i < src.data.size(); i += 4) {
-      uint32_t r = rng() % 10;
-      uint8_t a = r < 6 ? 0 : r < 8 ? 255 : uint8_t(rng() % 256);
+      uint32_t r = rng() % (sparse ? 60 : 10);
+      uint8_t a = r < 6 || r >= 10 ? 0 : r < 8 ? 255 : uint8_t(rng() % 256);
       src.data[i + 3] = a;
       src.data[i] = uint8_t(rng() % (a + 1));
     }

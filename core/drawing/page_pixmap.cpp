@@ -74,8 +74,13 @@ void PagePixmap::set_pixel_straight(uint32_t x, uint32_t y, Rgba8 c) {
 
 void PagePixmap::fill(Rgba8 straight) {
   Rgba8 c = premultiply(straight);
-  for (size_t i = 0; i + 4 <= data.size(); i += 4)
-    data[i] = c.r, data[i + 1] = c.g, data[i + 2] = c.b, data[i + 3] = c.a;
+  const uint8_t bytes[4] = {c.r, c.g, c.b, c.a};
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  // Whole words, which the compiler turns into wide stores; a trailing partial pixel is left.
+  const size_t n = data.size() / 4;
+  uint8_t* out = data.data();
+  for (size_t i = 0; i < n; ++i) std::memcpy(out + 4 * i, &word, 4);
 }
 
 // ---- PNG ----

@@ -24,6 +24,15 @@ TEST(PagePixmap, CreateGivesTransparentRasterOrRefusesBeforeAllocating) {
     EXPECT_FALSE(PagePixmap::create(c.w, c.h)) << c.w << " x " << c.h;
 }
 
+TEST(PagePixmap, FillReplacesEveryPixelWithThePremultipliedColour) {
+  PagePixmap pm = make_pixmap(5, 3);  // an odd pixel count: no pixel is left out at the end
+  pm.set_pixel_premultiplied(4, 2, {9, 9, 9, 9});
+  pm.fill({200, 100, 0, 51});
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 5; ++x)
+      ASSERT_EQ(pm.pixel_premultiplied(x, y), (Rgba8{40, 20, 0, 51})) << x << "," << y;
+}
+
 TEST(PagePixmap, PremultiplyRoundTripsEveryValidPixel) {
   for (unsigned a = 0; a < 256; ++a)
     for (unsigned c = 0; c <= a; ++c) {

@@ -79,27 +79,46 @@ void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
   }
 }
 
+void draw_one(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed,
+              StrokeCoverageCache* cache) {
+  if (cache)
+    cache->draw(target, stroke, scale, seed);
+  else
+    draw_stroke(target, stroke, scale, seed);
+}
+
 }  // namespace
 
-std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_width,
-                                       double page_height, float scale,
-                                       const PagePixmap* fill_source) {
+namespace {
+
+// render_layer, which may take the fill source's raster over instead of copying it when
+// `source_to_take` holds it (the caller needs it no more).
+std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double page_width,
+                                              double page_height, float scale,
+                                              const PagePixmap* fill_source,
+                                              std::optional<PagePixmap>* source_to_take,
+                                              StrokeCoverageCache* strokes) {
   RasterSize size = layer_raster_size(page_width, page_height, scale);
   std::optional<PagePixmap> out = PagePixmap::create(size.width, size.height);
   if (!out) return std::nullopt;
   if (layer.drawing_png_b64) draw_stored_picture(*out, *layer.drawing_png_b64);
 
   if (!layer.patches.empty()) {
-    std::optional<PagePixmap> source = copy_at_size(fill_source ? *fill_source : *out, *out);
+    std::optional<PagePixmap> source;
+    if (fill_source && source_to_take && *source_to_take && &**source_to_take == fill_source &&
+        fill_source->width == out->width && fill_source->height == out->height)
+      source = std::move(*source_to_take), source_to_take->reset();
+    else
+      source = copy_at_size(fill_source ? *fill_source : *out, *out);
     if (source) {
       for (size_t k = 0; k < layer.strokes.size(); ++k)
-        draw_stroke(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+        draw_one(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
       for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
     }
   }
 
   for (size_t k = 0; k < layer.strokes.size(); ++k)
-    draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+    draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
 
   if (!layer.mask_disabled && !layer.mask_strokes.empty()) {
     if (std::optional<PagePixmap> mask = PagePixmap::create(size.width, size.height)) {
@@ -111,9 +130,18 @@ std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_widt
   return out;
 }
 
+}  // namespace
+
+std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_width,
+                                       double page_height, float scale,
+                                       const PagePixmap* fill_source,
+                                       StrokeCoverageCache* strokes) {
+  return render_layer_taking(layer, page_width, page_height, scale, fill_source, nullptr, strokes);
+}
+
 std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
                                              FillSource source, uint32_t width, uint32_t height,
-                                             float scale) {
+                                             float scale, StrokeCoverageCache* strokes) {
   if (source == FillSource::Current) return std::nullopt;
   std::optional<PagePixmap> out = PagePixmap::create(width, height);
   if (!out) return std::nullopt;
@@ -133,7 +161,7 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
     if (!layer.is_visible || !eligible) continue;
     for (size_t k = 0; k < layer.strokes.size(); ++k)
       if (layer.strokes[k].tip != BrushTip::Eraser)
-        draw_stroke(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE);
+        draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
   }
   return out;
 }
@@ -142,8 +170,14 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                       const CoverageMask* panel_clip) {
   std::optional<PagePixmap> base;  // the last visible layer without clipToBelow
   // "allVisible" and "inksOnly" sources do not depend on the layer being filled, so one raster
-  // of each serves every layer of the page (render_layer only reads it).
+  // of each serves every layer of the page; the last layer to use one takes it over.
   std::optional<PagePixmap> shared_source[2];
+  // With fills on the page, strokes are drawn onto fill sources as well as their own layer:
+  // each is rasterised once and composited wherever it goes.
+  std::optional<StrokeCoverageCache> strokes;
+  for (const ComicLayer& layer : page.layers)
+    if (layer.is_visible && !layer.patches.empty()) strokes.emplace();
+  StrokeCoverageCache* cache = strokes ? &*strokes : nullptr;
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
     if (!layer.is_visible) {
@@ -152,14 +186,21 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
     }
     std::optional<PagePixmap> own_source;
     std::optional<PagePixmap>* source = &own_source;
+    bool needed_later = false;  // a shared source another layer above will fill against
     if (!layer.patches.empty()) {
       FillSource kind = layer.patches.front().fill_source;
-      if (kind == FillSource::AllVisible || kind == FillSource::InksOnly)
+      if (kind == FillSource::AllVisible || kind == FillSource::InksOnly) {
         source = &shared_source[kind == FillSource::AllVisible ? 0 : 1];
-      if (!*source) *source = render_fill_source(page, i, kind, target.width, target.height, scale);
+        for (size_t j = i + 1; j < page.layers.size() && !needed_later; ++j)
+          needed_later = page.layers[j].is_visible && !page.layers[j].patches.empty() &&
+                         page.layers[j].patches.front().fill_source == kind;
+      }
+      if (!*source)
+        *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
     }
-    std::optional<PagePixmap> raster = render_layer(layer, page.width, page.height, scale,
-                                                    *source ? &**source : nullptr);
+    std::optional<PagePixmap> raster =
+        render_layer_taking(layer, page.width, page.height, scale, *source ? &**source : nullptr,
+                            needed_later ? nullptr : source, cache);
     if (!raster) continue;
     std::optional<CompositeMask> mask;
     if (layer.clip_to_below && base)

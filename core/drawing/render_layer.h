@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/drawing/brush.h"
 #include "core/drawing/page_path.h"
 #include "core/drawing/page_pixmap.h"
 #include "core/model/layer.h"
@@ -27,17 +28,18 @@ RasterSize layer_raster_size(double page_width, double page_height, float scale)
 // In order: the stored picture stretched over the raster (nearest neighbour), the fills flooded
 // against fill_source (or the layer itself) with the layer's strokes added, the strokes, then
 // the mask. A stored picture that does not decode is left out. None only when the raster
-// cannot be allocated.
+// cannot be allocated. Strokes go through `strokes` when given (the same pixels, drawn once).
 std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_width,
                                        double page_height, float scale,
-                                       const PagePixmap* fill_source);
+                                       const PagePixmap* fill_source,
+                                       StrokeCoverageCache* strokes = nullptr);
 
 // What bounds the fills of layer `layer_index` besides its own content: the panel outlines in
 // black (at least 2.5 units wide) and the non-eraser strokes of the visible layers the source
 // names. None for FillSource::Current, or when the raster cannot be allocated.
 std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
                                              FillSource source, uint32_t width, uint32_t height,
-                                             float scale);
+                                             float scale, StrokeCoverageCache* strokes = nullptr);
 
 // Renders every visible layer, bottom first, and draws it onto the page raster with its opacity
 // (clamped) and blend mode, clipped to the paint of the last unclipped visible layer below when

@@ -233,6 +233,29 @@ TEST(RenderFillSource, PanelBordersAndTheStrokesTheSourceNames) {
   EXPECT_FALSE(render_fill_source(page, 0, FillSource::Current, 40, 40, 1));
 }
 
+TEST(RenderLayer, SharedStrokeCoveragesChangeNoPixel) {
+  // Strokes meet twice: on the fill source and again on their layer (with its fill's source).
+  ComicLayer ink = ComicLayer::create("Ink", LayerKind::Ink);
+  ink.strokes.push_back(line(BrushTip::Pencil, "#203040", 3, {{2, 20, 1}, {38, 22, 0.5f}}));
+  ComicLayer colour = ComicLayer::create("Colour", LayerKind::Color);
+  colour.strokes.push_back(line(BrushTip::Marker, "#C04010", 5, {{20, 2, 1}, {22, 38, 1}}));
+  colour.strokes.push_back(line(BrushTip::Eraser, "#000000", 4, {{2, 30, 1}, {38, 30, 1}}));
+  colour.patches.push_back(bucket(5, 5, "#80C0F0"));
+  const ComicPage page = page_of({ink, colour}, 40, 40);
+  StrokeCoverageCache cache;
+  for (int round = 0; round < 2; ++round) {
+    std::optional<PagePixmap> source = render_fill_source(page, 1, FillSource::AllVisible, 40, 40, 1);
+    std::optional<PagePixmap> kept =
+        render_fill_source(page, 1, FillSource::AllVisible, 40, 40, 1, &cache);
+    ASSERT_TRUE(source && kept);
+    EXPECT_EQ(kept->data, source->data);
+    std::optional<PagePixmap> plain = render_layer(page.layers[1], 40, 40, 1, &*source);
+    std::optional<PagePixmap> shared = render_layer(page.layers[1], 40, 40, 1, &*source, &cache);
+    ASSERT_TRUE(plain && shared);
+    EXPECT_EQ(shared->data, plain->data);
+  }
+}
+
 // Compositing of a page's layers: left stripe layer (x < 6 painted), then layers over it.
 TEST(DrawPageLayers, ClippingBaseOpacityAndPanelClip) {
   auto stripe = [] {
@@ -302,6 +325,19 @@ TEST(DrawPageLayers, FillsSeeThePageThroughTheirFirstPatchSource) {
     EXPECT_EQ(target.pixel_premultiplied(2, 8), bounded ? RED : BLUE) << int(source);
     EXPECT_EQ(target.pixel_premultiplied(13, 8), BLUE) << int(source);
   }
+}
+
+TEST(DrawPageLayers, EveryLayerFillingAgainstOneSharedSourceSeesIt) {
+  ComicLayer ink = ComicLayer::create("Ink", LayerKind::Ink);
+  ink.strokes.push_back(line(BrushTip::Pen, "#000000", 2, {{8, -2, 1}, {8, 18, 1}}));
+  ComicLayer red = ComicLayer::create("Red", LayerKind::Color), blue = red;
+  red.patches.push_back(bucket(2, 2, "#FF0000"));
+  blue.patches.push_back(bucket(2, 2, "#0000FF"));
+  ComicPage page = page_of({red, blue, ink});
+  PagePixmap target = *PagePixmap::create(16, 16);
+  draw_page_layers(target, page, 1, nullptr);
+  EXPECT_EQ(target.pixel_premultiplied(2, 8), BLUE);
+  EXPECT_EQ(target.pixel_premultiplied(13, 8).a, 0);  // both fills stop at the wall
 }
 
 }  // namespace
