@@ -1,5 +1,7 @@
 #include "core/drawing/brush.h"
 
+#include "core/drawing/avx2_region.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -500,8 +502,7 @@ bool brush_has_avx2() {
   return yes;
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VX_AVX2_BEGIN
 
 // add_circle_float's vector loop eight rows at a time, each lane computed as there, over whole
 // blocks of the rows that loop works (n rounded up to four), so that exactly the same rows are
@@ -543,7 +544,7 @@ bool brush_has_avx2() {
   return i;
 }
 
-#pragma GCC pop_options
+VX_AVX2_END
 #endif
 
 // The intervals of a circle of radius r <= FLOAT_RADIUS on the n sample rows from j, the first
@@ -744,8 +745,7 @@ inline __m128i composite_pair(__m128i d, __m128i m, __m128i src) {
 #endif
 
 #if VX_BRUSH_AVX2
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VX_AVX2_BEGIN
 
 // mul8x8, alpha_lanes and composite_pair on four pixels at once: the same arithmetic.
 [[gnu::always_inline]] inline __m256i mul8x16(__m256i a, __m256i b) {
@@ -805,7 +805,7 @@ template <Blend B>
   return std::min(x, to);
 }
 
-#pragma GCC pop_options
+VX_AVX2_END
 #endif
 
 // Composites the row's pixels [from, to) under their alpha in `mask`; the row holds room pixels.

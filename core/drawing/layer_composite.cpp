@@ -1,5 +1,7 @@
 #include "core/drawing/layer_composite.h"
 
+#include "core/drawing/avx2_region.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -130,12 +132,7 @@ void run_slow(const Job& job, uint32_t x0, uint32_t y) {
 // The final pack saturates at 255 where blend_pixel clamps.
 
 #if VX_HAVE_AVX2
-#ifdef __clang__  // clang reads only its own form of the per-function target
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+VX_AVX2_BEGIN
 
 VX_INLINE __m256i mul8v(__m256i x, __m256i a) {
   __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
@@ -242,11 +239,7 @@ template <BlendMode M>
   }
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VX_AVX2_END
 
 bool has_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
