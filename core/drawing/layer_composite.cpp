@@ -94,8 +94,7 @@ std::optional<Job> plan(PagePixmap& target, const PagePixmap& source, double opa
                         BlendMode mode, const CompositeMask* mask) {
   uint8_t op = opacity_byte(opacity);
   if (op == 0) return std::nullopt;
-  if (target.data.size() != size_t(target.width) * target.height * 4) return std::nullopt;
-  if (source.data.size() != size_t(source.width) * source.height * 4) return std::nullopt;
+  if (!target.is_whole() || !source.is_whole()) return std::nullopt;
   uint32_t w = std::min(target.width, source.width), h = std::min(target.height, source.height);
   if (mask) {
     if (!mask->bytes) return std::nullopt;

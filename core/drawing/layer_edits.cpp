@@ -55,8 +55,7 @@ std::optional<std::string> pick_color(const PagePixmap& page_raster, double x, d
   int32_t py = round_to_i32(double(page_raster.height) * (y / page_height));
   if (px < 0 || py < 0 || uint32_t(px) >= page_raster.width || uint32_t(py) >= page_raster.height)
     return std::nullopt;
-  if (page_raster.data.size() != size_t(page_raster.width) * page_raster.height * 4)
-    return std::nullopt;
+  if (!page_raster.is_whole()) return std::nullopt;
   const uint8_t* p = page_raster.data.data() + page_raster.offset(uint32_t(px), uint32_t(py));
   if (p[3] == 0) return "#FFFFFF";
   float a = float(p[3]) / 255.0f;

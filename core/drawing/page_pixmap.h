@@ -37,6 +37,8 @@ struct PagePixmap {
   void set_pixel_premultiplied(uint32_t x, uint32_t y, Rgba8 premultiplied);
   void set_pixel_straight(uint32_t x, uint32_t y, Rgba8 straight);
   void fill(Rgba8 straight);  // every pixel, replaced (no blending)
+  // Both sides non-zero and exactly width * height * 4 bytes: safe to walk.
+  bool is_whole() const { return width && height && data.size() == size_t(width) * height * 4; }
 };
 
 // Channel conversions. premultiply rounds c * a / 255 to the nearest; unpremultiply rounds
