@@ -18,14 +18,7 @@ using testing::make_page;
 using testing::run_command;
 using testing::zip_listing;
 using testing::shell_quoted;
-
-ExportRequest request(const fs::path& path, ExportFormat format) {
-  ExportRequest r;
-  r.output_path = path;
-  r.format = format;
-  r.dpi = 72;
-  return r;
-}
+using testing::export_request;
 
 std::string entry_text(const fs::path& zip, std::string_view name) {
   return run_command("unzip -p " + shell_quoted(zip) + " '" + std::string(name) + "'").output;
@@ -38,7 +31,7 @@ TEST(CbzExport, HoldsThePagePicturesStored) {
   TempFolder dir;
   ComicProject book = make_book({make_page(30, 40), make_page(30, 30), make_page(40, 30)});
   FakeRenderers fake;
-  auto result = export_project(book, request(dir / "book.cbz", ExportFormat::Cbz), fake.renderers());
+  auto result = export_project(book, export_request(dir / "book.cbz", ExportFormat::Cbz), fake.renderers());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->files, std::vector<fs::path>{dir / "book.cbz"});
   EXPECT_EQ(dir.names(), std::vector<std::string>{"book.cbz"});
@@ -51,25 +44,12 @@ TEST(CbzExport, HoldsThePagePicturesStored) {
   EXPECT_EQ(run_command("identify -format '%m %w %h' " + shell_quoted(dir / "page-003.jpg")).output, "JPEG 40 30");
 }
 
-TEST(CbzExport, FailureLeavesTheTargetAndNoTemporaryFile) {
-  TempFolder dir;
-  write_file_bytes(dir / "book.cbz", "old archive");
-  FakeRenderers fake;
-  fake.fail_on_call = 2;
-  auto result = export_project(make_book({make_page(30, 30), make_page(30, 30)}),
-                               request(dir / "book.cbz", ExportFormat::Cbz), fake.renderers());
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Pixmap alloc failed");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.cbz"});
-  EXPECT_EQ(read_file_bytes(dir / "book.cbz"), "old archive");
-}
-
 TEST(CbzExport, LinkAtTheTemporaryNameIsNotFollowed) {
   TempFolder dir;
   write_file_bytes(dir / "victim", "keep me");
   fs::create_symlink(dir / "victim", dir / "book.cbz.tmp");
   FakeRenderers fake;
-  ASSERT_TRUE(export_project(make_book({make_page(30, 30)}), request(dir / "book.cbz", ExportFormat::Cbz),
+  ASSERT_TRUE(export_project(make_book({make_page(30, 30)}), export_request(dir / "book.cbz", ExportFormat::Cbz),
                              fake.renderers()));
   EXPECT_EQ(read_file_bytes(dir / "victim"), "keep me");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"book.cbz", "victim"}));
@@ -79,7 +59,7 @@ TEST(CbzExport, BookWithoutPagesIsAnEmptyArchive) {
   VX_REQUIRE_TOOL("zipinfo");
   TempFolder dir;
   FakeRenderers fake;
-  auto result = export_project(make_book({}), request(dir / "empty.cbz", ExportFormat::Cbz), fake.renderers());
+  auto result = export_project(make_book({}), export_request(dir / "empty.cbz", ExportFormat::Cbz), fake.renderers());
   ASSERT_TRUE(result) << result.error();
   EXPECT_THAT(run_command("zipinfo " + shell_quoted(dir / "empty.cbz")).output, HasSubstr("Empty zipfile"));
 }
@@ -88,7 +68,7 @@ TEST(CbzExport, UnwritableFolderFailsBeforeRendering) {
   TempFolder dir;
   write_file_bytes(dir / "file", "x");
   FakeRenderers fake;
-  auto result = export_project(make_book({make_page(30, 30)}), request(dir / "file" / "b.cbz", ExportFormat::Cbz),
+  auto result = export_project(make_book({make_page(30, 30)}), export_request(dir / "file" / "b.cbz", ExportFormat::Cbz),
                                fake.renderers());
   ASSERT_FALSE(result);
   EXPECT_THAT(result.error(), HasSubstr("Could not create folder: "));
@@ -105,7 +85,7 @@ TEST(EpubExport, PassesTheCheckerAndLaysOutEntries) {
                                 "Harbor <Lights>");
   book.rtl_manga = true;
   book.updated_at = *parse_rfc3339("2024-05-06T07:08:09.5Z");
-  ExportRequest r = request(dir / "book.epub", ExportFormat::Epub);
+  ExportRequest r = export_request(dir / "book.epub", ExportFormat::Epub);
   r.page_indices = std::vector<uint64_t>{2, 0};
   FakeRenderers fake;
   auto result = export_project(book, r, fake.renderers());
@@ -169,18 +149,6 @@ TEST(EpubExport, ApostrophesStayAndLeftToRightHasNoDirection) {
   ComicProject book = make_book({page});
   EXPECT_THAT(epub_package_document(book, "", ""), HasSubstr("  <spine>\n  </spine>\n"));
   EXPECT_EQ(epub_nav_line(make_page(30, 30, "#FFFFFF", " "), 7), "<li><a href=\"page-007.xhtml\">Page 7</a></li>\n");
-}
-
-TEST(EpubExport, FailureLeavesTheTargetAndNoTemporaryFile) {
-  TempFolder dir;
-  write_file_bytes(dir / "book.epub", "old book");
-  FakeRenderers fake;
-  fake.fail_on_call = 2;
-  auto result = export_project(make_book({make_page(30, 30), make_page(30, 30)}),
-                               request(dir / "book.epub", ExportFormat::Epub), fake.renderers());
-  ASSERT_FALSE(result);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.epub"});
-  EXPECT_EQ(read_file_bytes(dir / "book.epub"), "old book");
 }
 
 }  // namespace

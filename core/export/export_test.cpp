@@ -110,14 +110,6 @@ TEST(ExportFrame, PerPageFormatsRefuseABookWithoutPages) {
 
 // ---- PDF ----
 
-ExportRequest pdf_request(const std::filesystem::path& path, uint32_t dpi = 72) {
-  ExportRequest r;
-  r.output_path = path;
-  r.format = ExportFormat::Pdf;
-  r.dpi = dpi;
-  return r;
-}
-
 TEST(PdfExport, TwoPagesReadBackByOutsideReaders) {
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("pdfinfo");
@@ -125,7 +117,7 @@ TEST(PdfExport, TwoPagesReadBackByOutsideReaders) {
   TempFolder dir;
   ComicProject book = make_book({make_page(612, 792, "#FF0000"), make_page(100, 50, "#0000FF")});
   FakeRenderers fake;
-  auto result = export_project(book, pdf_request(dir / "book.pdf", 100), fake.renderers());
+  auto result = export_project(book, testing::export_request(dir / "book.pdf", ExportFormat::Pdf, 100), fake.renderers());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->files, std::vector<std::filesystem::path>{dir / "book.pdf"});
   EXPECT_EQ(result->page_count, 2u);
@@ -155,7 +147,7 @@ TEST(PdfExport, ContentStreamNumbersAreShortest) {
   TempFolder dir;
   ComicProject book = make_book({make_page(595.2755905511812, 841.8897637795276)});
   FakeRenderers fake;
-  ASSERT_TRUE(export_project(book, pdf_request(dir / "a4.pdf"), fake.renderers()));
+  ASSERT_TRUE(export_project(book, testing::export_request(dir / "a4.pdf", ExportFormat::Pdf), fake.renderers()));
   std::string bytes = read_file_bytes(dir / "a4.pdf");
   EXPECT_NE(bytes.find("q 595.2756 0 0 841.8898 0 0 cm /Im0 Do Q"), std::string::npos);
   EXPECT_NE(bytes.find("/MediaBox [0 0 595.2756 841.8898]"), std::string::npos);
@@ -165,7 +157,7 @@ TEST(PdfExport, BookWithoutPagesHasAnEmptyPageTree) {
   VX_REQUIRE_TOOL("qpdf");
   TempFolder dir;
   FakeRenderers fake;
-  auto result = export_project(make_book({}), pdf_request(dir / "empty.pdf"), fake.renderers());
+  auto result = export_project(make_book({}), testing::export_request(dir / "empty.pdf", ExportFormat::Pdf), fake.renderers());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->page_count, 1u);
   EXPECT_NE(read_file_bytes(dir / "empty.pdf").find("/Kids [] /Count 0"), std::string::npos);
@@ -173,24 +165,35 @@ TEST(PdfExport, BookWithoutPagesHasAnEmptyPageTree) {
   EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
-TEST(PdfExport, FailureLeavesTheTargetUntouched) {
-  TempFolder dir;
-  write_file_bytes(dir / "book.pdf", "the old book");
-  ComicProject book = three_pages();
-  FakeRenderers fake;
-  fake.fail_on_call = 2;
-  auto result = export_project(book, pdf_request(dir / "book.pdf"), fake.renderers());
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Pixmap alloc failed");
-  EXPECT_EQ(read_file_bytes(dir / "book.pdf"), "the old book");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.pdf"});
+// A render failing on the second page: the single-file formats leave the old target as it
+// was and no temporary file behind.
+TEST(Export, FailureLeavesTheTargetAndNoTemporaryFile) {
+  struct Case {
+    ExportFormat format;
+    const char* name;
+  } cases[] = {{ExportFormat::Pdf, "book.pdf"},
+               {ExportFormat::Cbz, "book.cbz"},
+               {ExportFormat::Epub, "book.epub"},
+               {ExportFormat::WebtoonSlices, "strip.zip"}};
+  for (auto c : cases) {
+    TempFolder dir;
+    write_file_bytes(dir / c.name, "the old file");
+    FakeRenderers fake;
+    fake.fail_on_call = 2;
+    auto result = export_project(make_book({make_page(30, 30), make_page(30, 30)}),
+                                 testing::export_request(dir / c.name, c.format), fake.renderers());
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), "Pixmap alloc failed") << c.name;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{c.name});
+    EXPECT_EQ(read_file_bytes(dir / c.name), "the old file") << c.name;
+  }
 }
 
 TEST(PdfExport, OversizedPageIsRefusedBeforeRendering) {
   TempFolder dir;
   ComicProject book = make_book({make_page(10, 10), make_page(4000, 100)});  // 4000 units: 33334 px at 600
   FakeRenderers fake;
-  auto result = export_project(book, pdf_request(dir / "big.pdf", 600), fake.renderers());
+  auto result = export_project(book, testing::export_request(dir / "big.pdf", ExportFormat::Pdf, 600), fake.renderers());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Page 2 is too large to export at 600 DPI: 33333 × 833 pixels; lower the resolution");
   EXPECT_EQ(fake.calls, 1);
@@ -201,7 +204,7 @@ TEST(PdfExport, UnwritableTargetIsAnError) {
   TempFolder dir;
   write_file_bytes(dir / "file", "x");
   FakeRenderers fake;
-  auto result = export_project(three_pages(), pdf_request(dir / "file" / "book.pdf"), fake.renderers());
+  auto result = export_project(three_pages(), testing::export_request(dir / "file" / "book.pdf", ExportFormat::Pdf), fake.renderers());
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("Could not create folder: "), std::string::npos) << result.error();
 }

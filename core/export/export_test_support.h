@@ -100,6 +100,15 @@ inline ComicPage make_page(double width, double height, std::string hex = "#3366
   return p;
 }
 
+// An order for one format at 72 dpi (72 unless given).
+inline ExportRequest export_request(const std::filesystem::path& path, ExportFormat format, uint32_t dpi = 72) {
+  ExportRequest r;
+  r.output_path = path;
+  r.format = format;
+  r.dpi = dpi;
+  return r;
+}
+
 inline ComicProject make_book(std::vector<ComicPage> pages, std::string title = "Tiny Book") {
   ComicProject b;
   b.id = Uuid::create();

@@ -151,14 +151,6 @@ TEST(PsdRules, SizesTheFormatCannotHold) {
 
 // ---- The export ----
 
-ExportRequest psd_request(const fs::path& path) {
-  ExportRequest r;
-  r.output_path = path;
-  r.format = ExportFormat::LayeredPsd;
-  r.dpi = 72;
-  return r;
-}
-
 ComicPage three_layer_page() {
   ComicPage page = make_page(30, 24, "#FF0000");
   ComicLayer a = ComicLayer::create("Sketch", LayerKind::Sketch);
@@ -188,7 +180,7 @@ TEST(PsdExport, LayersFollowThePage) {
     if (p) p->fill({255, 255, 255, 255});
     return p;
   };
-  auto result = export_project(make_book({three_layer_page()}), psd_request(dir / "page.psd"), renderers);
+  auto result = export_project(make_book({three_layer_page()}), testing::export_request(dir / "page.psd", ExportFormat::LayeredPsd), renderers);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->files, std::vector<fs::path>{dir / "page.psd"});
 
@@ -246,7 +238,7 @@ TEST(PsdExport, SmallLayerRastersArePaddedToTheCanvas) {
   };
   ComicPage page = make_page(10, 10);
   page.layers = {ComicLayer::create("Ink", LayerKind::Ink)};
-  ASSERT_TRUE(export_project(make_book({page}), psd_request(dir / "small.psd"), renderers));
+  ASSERT_TRUE(export_project(make_book({page}), testing::export_request(dir / "small.psd", ExportFormat::LayeredPsd), renderers));
   ReadPsd psd = read_psd(read_file_bytes(dir / "small.psd"));
   ASSERT_EQ(psd.layers.size(), 3u);
   EXPECT_EQ(at(psd.layers[1].planes[2], 24, 15, 15), 255);
@@ -265,20 +257,20 @@ TEST(PsdExport, LayerFailures) {
   skip_one.drawing_layer = [draw](const ComicPage& p, size_t k, float s, uint32_t w, uint32_t h) {
     return k == 1 ? std::nullopt : draw(p, k, s, w, h);
   };
-  ASSERT_TRUE(export_project(book, psd_request(dir / "a.psd"), skip_one));
+  ASSERT_TRUE(export_project(book, testing::export_request(dir / "a.psd", ExportFormat::LayeredPsd), skip_one));
   ReadPsd psd = read_psd(read_file_bytes(dir / "a.psd"));
   ASSERT_EQ(psd.layers.size(), 4u);  // the layer that could not be drawn is left out
   EXPECT_EQ(psd.layers[2].name.substr(0, 4), "Ink ");
 
   ExportRenderers no_paper = fake.renderers();
   no_paper.paper = [](const ComicPage&, float, uint32_t, uint32_t) -> std::optional<PagePixmap> { return {}; };
-  auto r = export_project(book, psd_request(dir / "b.psd"), no_paper);
+  auto r = export_project(book, testing::export_request(dir / "b.psd", ExportFormat::LayeredPsd), no_paper);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "PSD alloc");
 
   ExportRenderers no_letters = fake.renderers();
   no_letters.lettering = [](const ComicPage&, float, uint32_t, uint32_t) -> std::optional<PagePixmap> { return {}; };
-  r = export_project(book, psd_request(dir / "c.psd"), no_letters);
+  r = export_project(book, testing::export_request(dir / "c.psd", ExportFormat::LayeredPsd), no_letters);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "PSD letter alloc");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.psd"});
@@ -289,7 +281,7 @@ TEST(PsdExport, PageBeyondTheFormatIsRefusedBeforeDrawing) {
   // 3700 units at 600 dpi: 30833 pixels, a raster the other formats could still make.
   ComicProject book = make_book({make_page(3700, 100)});
   FakeRenderers fake;
-  ExportRequest r = psd_request(dir / "big.psd");
+  ExportRequest r = testing::export_request(dir / "big.psd", ExportFormat::LayeredPsd);
   r.dpi = 600;
   auto result = export_project(book, r, fake.renderers());
   ASSERT_FALSE(result);

@@ -20,14 +20,7 @@ using testing::pixel_near;
 using testing::run_command;
 using testing::zip_listing;
 using testing::shell_quoted;
-
-ExportRequest request(const fs::path& path, ExportFormat format) {
-  ExportRequest r;
-  r.output_path = path;
-  r.format = format;
-  r.dpi = 72;
-  return r;
-}
+using testing::export_request;
 
 TEST(JpegEncoder, ReadsBackOnWhite) {
   VX_REQUIRE_TOOL("identify");
@@ -74,7 +67,7 @@ TEST(PngExport, PagesAreNumberedOnlyWhenThereAreSeveral) {
   TempFolder dir;
   ComicProject book = make_book({make_page(30, 40, "#FF0000"), make_page(50, 20, "#00FF00"), make_page(30, 30)});
   FakeRenderers fake;
-  auto result = export_project(book, request(dir / "book.png", ExportFormat::Png), fake.renderers());
+  auto result = export_project(book, export_request(dir / "book.png", ExportFormat::Png), fake.renderers());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->files,
             (std::vector<fs::path>{dir / "book-page-1.png", dir / "book-page-2.png", dir / "book-page-3.png"}));
@@ -82,7 +75,7 @@ TEST(PngExport, PagesAreNumberedOnlyWhenThereAreSeveral) {
             "PNG 50 24\n");
   EXPECT_TRUE(pixel_near(pixel_at(dir / "book-page-1.png", 5, 5), {255, 0, 0, 255}, 0));
 
-  ExportRequest one = request(dir / "single.png", ExportFormat::Png);
+  ExportRequest one = export_request(dir / "single.png", ExportFormat::Png);
   one.page_indices = std::vector<uint64_t>{1};
   result = export_project(book, one, fake.renderers());
   ASSERT_TRUE(result) << result.error();
@@ -92,7 +85,7 @@ TEST(PngExport, PagesAreNumberedOnlyWhenThereAreSeveral) {
 TEST(PngExport, TransparentBackgroundStaysTransparent) {
   VX_REQUIRE_TOOL("identify");
   TempFolder dir;
-  ExportRequest r = request(dir / "clear.png", ExportFormat::Png);
+  ExportRequest r = export_request(dir / "clear.png", ExportFormat::Png);
   r.transparent_background = true;
   FakeRenderers fake;
   ASSERT_TRUE(export_project(make_book({make_page(30, 30)}), r, fake.renderers()));
@@ -104,7 +97,7 @@ TEST(PngExport, TransparentBackgroundStaysTransparent) {
 TEST(JpegExport, IgnoresTransparencyAndStandsOnWhite) {
   VX_REQUIRE_TOOL("identify");
   TempFolder dir;
-  ExportRequest r = request(dir / "page.jpg", ExportFormat::Jpeg);
+  ExportRequest r = export_request(dir / "page.jpg", ExportFormat::Jpeg);
   r.transparent_background = true;
   r.crop_panel_id = Uuid::create();
   FakeRenderers fake;
@@ -128,7 +121,7 @@ TEST(PngExport, LaterPageFailureKeepsEarlierFilesAndTheTarget) {
   ComicProject book = make_book({make_page(30, 30), make_page(30, 30)});
   FakeRenderers fake;
   fake.fail_on_call = 2;
-  auto result = export_project(book, request(dir / "book.png", ExportFormat::Png), fake.renderers());
+  auto result = export_project(book, export_request(dir / "book.png", ExportFormat::Png), fake.renderers());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Pixmap alloc failed");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"book-page-1.png", "book-page-2.png"}));
@@ -142,7 +135,7 @@ TEST(WebtoonExport, SlicesEveryPageIntoStoredJpegs) {
   TempFolder dir;
   // 1000 pixels high at 72 dpi: slices of 400, 400 and 200; the second page continues the count.
   ComicProject book = make_book({make_page(24, 1000, "#FF0000"), make_page(24, 900, "#0000FF")});
-  ExportRequest r = request(dir / "strip.zip", ExportFormat::WebtoonSlices);
+  ExportRequest r = export_request(dir / "strip.zip", ExportFormat::WebtoonSlices);
   r.slice_height = 100;
   FakeRenderers fake;
   auto result = export_project(book, r, fake.renderers());
@@ -167,24 +160,11 @@ TEST(WebtoonExport, TransparentPixelsTurnBlack) {
   TempFolder dir;
   ExportRenderers renderers;
   renderers.page = [](const ComicPage&, uint32_t, bool) -> Result<PagePixmap> { return *PagePixmap::create(30, 30); };
-  auto result = export_project(make_book({make_page(30, 30)}), request(dir / "s.zip", ExportFormat::WebtoonSlices),
+  auto result = export_project(make_book({make_page(30, 30)}), export_request(dir / "s.zip", ExportFormat::WebtoonSlices),
                                renderers);
   ASSERT_TRUE(result) << result.error();
   ASSERT_EQ(run_command("cd " + shell_quoted(dir.path) + " && unzip -q s.zip").exit_code, 0);
   EXPECT_TRUE(pixel_near(pixel_at(dir / "slice-001.jpg", 15, 15), {0, 0, 0, 255}, 3));
-}
-
-TEST(WebtoonExport, FailureLeavesTheTargetAndNoTemporaryFile) {
-  TempFolder dir;
-  write_file_bytes(dir / "strip.zip", "old strips");
-  FakeRenderers fake;
-  fake.fail_on_call = 2;
-  auto result = export_project(make_book({make_page(30, 30), make_page(30, 30)}),
-                               request(dir / "strip.zip", ExportFormat::WebtoonSlices), fake.renderers());
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Pixmap alloc failed");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"strip.zip"});
-  EXPECT_EQ(read_file_bytes(dir / "strip.zip"), "old strips");
 }
 
 }  // namespace
