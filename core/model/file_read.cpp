@@ -1,0 +1,65 @@
+#include "core/model/file_read.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace vx {
+
+namespace {
+
+std::string errno_text(int err) { return std::system_category().message(err); }
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait forever.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) return fail(errno_text(errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return fail(errno_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(errno_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(NOT_A_REGULAR_FILE);
+  if (static_cast<uint64_t>(st.st_size) > max_bytes)
+    return fail(fmt::format("the file is larger than {} bytes", max_bytes));
+  // Regular files ignore O_NONBLOCK; the size may still change while we read.
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() >= max_bytes + 1) break;
+      bytes.resize(std::min<uint64_t>(max_bytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+    }
+    ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > max_bytes) return fail(fmt::format("the file is larger than {} bytes", max_bytes));
+  bytes.resize(used);
+  return bytes;
+}
+
+bool is_readable_regular_file(const std::filesystem::path& path, uint64_t max_bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= max_bytes;
+}
+
+}  // namespace vx
