@@ -3,10 +3,19 @@
 // ImGui runs headless once its font atlas is built and a display size is set: NewFrame,
 // the update, Render, with no backend. Textures go to a recording backend, and the settings
 // folder is a fresh one per test process.
+//
+// The harness every interface test shares:
+// - HeadlessUi::frame() runs one frame; HeadlessUi::probe holds what the last frame drew
+//   (label -> rectangle, disabled), and click("Save") presses the widget of that label.
+// - FakeDesktop answers the file dialogs from queues and records what was asked; its
+//   clipboard is two fields. FakeClock is the app's clock; advance() moves it.
+// Keep helpers that only one area needs in that area's own test files.
 #pragma once
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +24,7 @@
 #include "imgui.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/prefs.h"
+#include "ui/app/widget_probe.h"
 
 namespace vx::testing {
 
@@ -65,23 +75,74 @@ struct RecordingTextures {
   }
 };
 
+// File dialogs answered from queues (an empty queue answers "cancelled"), requests kept.
+struct FakeDesktop {
+  std::deque<std::optional<std::filesystem::path>> open_answers, save_answers, folder_answers;
+  std::vector<FileDialogRequest> open_requests, save_requests;
+  int folder_requests = 0;
+  std::optional<ClipboardImage> clipboard_image;
+  std::optional<std::string> clipboard_text;
+
+  Desktop desktop() {
+    Desktop d;
+    auto next = [](std::deque<std::optional<std::filesystem::path>>& q) {
+      if (q.empty()) return std::optional<std::filesystem::path>();
+      auto answer = q.front();
+      q.pop_front();
+      return answer;
+    };
+    d.open_file = [this, next](const FileDialogRequest& r) {
+      open_requests.push_back(r);
+      return next(open_answers);
+    };
+    d.save_file = [this, next](const FileDialogRequest& r) {
+      save_requests.push_back(r);
+      return next(save_answers);
+    };
+    d.pick_folder = [this, next] {
+      ++folder_requests;
+      return next(folder_answers);
+    };
+    d.clipboard_image = [this] { return clipboard_image; };
+    d.clipboard_text = [this] { return clipboard_text; };
+    return d;
+  }
+};
+
+// The app's clock, moved only by the test.
+struct FakeClock {
+  Clock::time_point t = Clock::time_point{} + std::chrono::hours(1);
+  void advance(double seconds) {
+    t += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  std::function<Clock::time_point()> fn() {
+    return [this] { return t; };
+  }
+};
+
 // One ImGui context per test, destroyed after the app that draws into it.
 class HeadlessUi {
  public:
   HeadlessUi() {
+    active_widget_probe() = &probe;
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1440, 900);
     io.DeltaTime = 1.0f / 60.0f;
   }
-  ~HeadlessUi() { ImGui::DestroyContext(); }
+  ~HeadlessUi() {
+    ImGui::DestroyContext();
+    active_widget_probe() = nullptr;
+  }
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
 
   // The app as start-up makes it, without system CJK fonts (they only slow the atlas down).
   EditorApp make_app(AppStart start = {}) {
     start.textures = textures.backend();
+    start.desktop = desktop.desktop();
+    if (!start.clock) start.clock = clock.fn();
     if (!start.cjk_candidates) start.cjk_candidates.emplace();
     EditorApp app = EditorApp::create(start);
     unsigned char* pixels;
@@ -94,11 +155,45 @@ class HeadlessUi {
   ShellFrame frame(EditorApp& app, ShellFrame frame = {}, bool mouse_down = false) {
     ImGuiIO& io = ImGui::GetIO();
     io.MouseDown[0] = mouse_down;
+    probe.widgets.clear();
     ImGui::NewFrame();
     app.update(frame);
     if (after_update) after_update();
     ImGui::Render();
     return frame;
+  }
+
+  // Presses the widget the last frame drew with this label: pointer over it, down, up (three
+  // frames). False when no such widget was drawn, or it was disabled. Runs a frame first when
+  // nothing has been drawn yet.
+  bool click(EditorApp& app, std::string_view label, int button = 0) {
+    if (probe.widgets.empty()) frame(app);
+    const ProbedWidget* w = probe.find(label);
+    if (!w || w->disabled) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = w->center();
+    frame(app);
+    io.MouseDown[button] = true;
+    frame_keeping_buttons(app);
+    io.MouseDown[button] = false;
+    frame_keeping_buttons(app);
+    return true;
+  }
+
+  // One frame that leaves the pointer buttons as the test set them.
+  ShellFrame frame_keeping_buttons(EditorApp& app, ShellFrame frame = {}) {
+    probe.widgets.clear();
+    ImGui::NewFrame();
+    app.update(frame);
+    if (after_update) after_update();
+    ImGui::Render();
+    return frame;
+  }
+
+  // Types text into whatever has the keyboard focus, in one frame.
+  void type_text(EditorApp& app, const char* utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8);
+    frame_keeping_buttons(app);
   }
 
   static ShellFrame keys(std::vector<KeyPress> presses) {
@@ -108,6 +203,9 @@ class HeadlessUi {
   }
 
   RecordingTextures textures;
+  FakeDesktop desktop;
+  FakeClock clock;
+  WidgetProbe probe;
   std::function<void()> after_update;  // extra widgets drawn after the update
 };
 

@@ -22,6 +22,8 @@ std::array<float, 4> hex_to_cmyk(std::string_view hex) {
 EditorApp EditorApp::create(const AppStart& start) {
   EditorApp app;
   app.textures = start.textures;
+  app.desktop = start.desktop;
+  if (start.clock) app.clock = start.clock;
   app.page_renderer = render_page;
 
   // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it.
@@ -84,7 +86,7 @@ EditorApp EditorApp::create(const AppStart& start) {
 
   // 14-15. Layout catalogue, autosave clock.
   app.layout_catalog = vx::layout_catalog();
-  app.last_autosave = Clock::now();
+  app.last_autosave = app.now();
   app.book_watch = BookWatch::of(app.project);
   return app;
 }

@@ -11,6 +11,7 @@
 // [SECTION]   Construction and frame
 // [SECTION]   Edits: guard, undo, change marking, status
 // [SECTION]   Books: install, open, and the unsaved-changes check
+// [SECTION]   Adding, importing and pasting content
 // [SECTION]   Textures
 //
 // Every edit follows one pattern: can_edit(), push_undo(), the change, mark_changed().
@@ -37,6 +38,7 @@
 #include "core/model/script_beat.h"
 #include "core/model/shared_text.h"
 #include "ui/app/book_watch.h"
+#include "ui/app/desktop.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -90,6 +92,8 @@ struct AppStart {
   TextureBackend textures;  // the window's; none in tests that need no pictures
   // CJK font files per group; none asks fontconfig. Tests pass empty lists.
   std::optional<std::vector<std::vector<std::filesystem::path>>> cjk_candidates;
+  Desktop desktop = null_desktop();  // file dialogs and clipboard: GTK's, or a test's fakes
+  std::function<Clock::time_point()> clock;  // none: the steady clock
 };
 
 // Undo history kept aside by a snapshot until it is known that the edit changed something.
@@ -191,6 +195,8 @@ struct EditorApp {
   UiFonts ui_fonts;
   TextureBackend textures;
   PageRenderer page_renderer;  // render_page; tests count calls through it
+  Desktop desktop = null_desktop();
+  std::function<Clock::time_point()> clock = [] { return Clock::now(); };  // tests inject theirs
 
   // Undo bookkeeping and the safety net for book changes nobody marked.
   std::optional<TentativeUndo> tentative_undo;
@@ -234,6 +240,8 @@ struct EditorApp {
   // typed) and before every push, undo and redo.
   void settle_undo();
 
+  Clock::time_point now() const { return clock ? clock() : Clock::now(); }
+
   void set_status(std::string_view text) { set_status_string(std::string(text)); }
   void set_status_string(std::string text);
 
@@ -248,6 +256,21 @@ struct EditorApp {
   // changes; otherwise the action (and the file of a dropped book) waits for the
   // unsaved-changes prompt and the caller does nothing.
   bool may_replace_book(PendingAction action, std::optional<std::filesystem::path> file = {});
+  // Book file actions (book_actions.cpp).
+  void new_blank_comic();   // guarded; installs "Untitled Comic" without a path
+  void open_dialog();       // the open-file dialog, then open_project
+  void save();              // to the book's path, or one the save dialog gives
+  void refresh_bookshelf(); // bookshelf_entries from the Books folder
+
+  // [SECTION]   Adding, importing and pasting content (content_actions.cpp)
+  void add_page();
+  void add_element(ElementKind kind);
+  void add_panel();
+  void import_art_dialog(std::optional<Uuid> target_panel);
+  void import_art(const std::filesystem::path& path, std::optional<Uuid> target_panel);
+  void open_pdf_import(const std::filesystem::path& path);
+  void paste_clipboard();
+  void import_script_dialog();
 
   // [SECTION]   Textures
 

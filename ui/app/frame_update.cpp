@@ -5,18 +5,21 @@
 
 #include "core/model/unicode_text.h"
 #include "imgui.h"
+#include "ui/app/chrome.h"
+#include "ui/app/content_actions.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/panels.h"
+#include "ui/app/screenshot_tour.h"
+#include "ui/app/workers.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/inspector/inspector.h"
+#include "ui/windows/dialogs.h"
+#include "ui/windows/library_windows.h"
+#include "ui/windows/work_windows.h"
 
 namespace vx {
 
 namespace {
-
-// Removes the element unless it is locked; an unknown id changes nothing.
-void remove_unlocked_element_by_id(ComicPage& page, const Uuid& id) {
-  std::erase_if(page.elements, [&](const ComicElement& e) { return e.id == id && !e.is_locked; });
-}
 
 // ---- Keyboard ----
 
@@ -25,15 +28,9 @@ void handle_shortcuts(EditorApp& app, KeyPresses& keys) {
   // also pick the Eraser.
   if (keys.take_with_ctrl(SDL_SCANCODE_Z)) app.undo();
   if (keys.take_with_ctrl(SDL_SCANCODE_Y)) app.redo();
-  if (keys.take_with_ctrl(SDL_SCANCODE_S)) {
-    // Saving joins here with the book file actions.
-  }
-  if (keys.take_with_ctrl(SDL_SCANCODE_O) && app.may_replace_book(PendingAction::Open)) {
-    // The open dialog joins here with the book file actions.
-  }
-  if (keys.take_with_ctrl(SDL_SCANCODE_V)) {
-    // Pasting from the clipboard joins here with the import actions.
-  }
+  if (keys.take_with_ctrl(SDL_SCANCODE_S)) app.save();
+  if (keys.take_with_ctrl(SDL_SCANCODE_O) && app.may_replace_book(PendingAction::Open)) app.open_dialog();
+  if (keys.take_with_ctrl(SDL_SCANCODE_V)) app.paste_clipboard();
   if (keys.take_with_ctrl(SDL_SCANCODE_E)) app.show_export = true;
 
   // Tool keys, whatever the modifiers; the last in this order wins.
@@ -52,7 +49,7 @@ void handle_delete_key(EditorApp& app, const KeyPresses& keys) {
   if (!app.can_edit()) return;
   app.push_undo();
   if (app.current_page < app.project.pages.size())
-    remove_unlocked_element_by_id(app.project.pages[app.current_page], *app.selected_element);
+    remove_unlocked_element_by_id(app.project.pages[app.current_page].elements, *app.selected_element);
   app.selected_element.reset();
   app.mark_changed();
 }
@@ -79,9 +76,9 @@ void handle_dropped_files(EditorApp& app, const std::vector<std::filesystem::pat
     if (ext == "orrincomic") {
       if (app.may_replace_book(PendingAction::Open, path)) app.open_project(path);
     } else if (ext == "pdf") {
-      // PDF page import joins here with the import actions.
+      app.open_pdf_import(path);
     } else {
-      // Artwork import (into app.selected_panel, if any) joins here with the import actions.
+      app.import_art(path, app.selected_panel);
     }
   }
 }
@@ -124,24 +121,27 @@ bool draw_reader_frame(EditorApp& app, const KeyPresses& keys, const ThemePalett
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   PanelLayout layout({vp->WorkPos, ImVec2(vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y)});
   layout.begin_panel({"reader_top_bar", PanelSide::Top, 46.0f, 0, 10, 10, pal.panel, pal.border});
-  // The reader's top bar joins here.
+  reader_top_bar_ui(app, pal, app.ui_lang);
   layout.end_panel();
   layout.begin_central("reader_page_area", UiColor{18, 20, 24, 255});
-  // The reader's page view joins here.
+  reader_page_view_ui(app, pal, app.ui_lang);
   layout.end_panel();
   return true;
 }
 
 // ---- Editor ----
 
-void draw_windows(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
-  (void)app, (void)pal, (void)lang;
-  // Each window joins here, drawn while its condition holds, in this order, and what it
-  // hands back is applied before the next one is drawn:
-  //   bookshelf (show_bookshelf), layout browser (show_layouts), balloon browser
-  //   (show_balloons), PDF page import (pdf_import_path), export (show_export), guide
-  //   (show_guide), what's new (show_whats_new), unsaved-changes prompt (pending_action,
-  //   with pending_open_path for a dropped book).
+// Each window is drawn while its condition holds, in this order, and what it hands back is
+// applied before the next one is drawn.
+void draw_windows(EditorApp& app, ViewportCommands& commands, const ThemePalette& pal, UiLanguage lang) {
+  if (app.show_bookshelf) bookshelf_window(app, pal, lang);
+  if (app.show_layouts) layout_browser_window(app, pal, lang);
+  if (app.show_balloons) balloon_browser_window(app, pal, lang);
+  if (app.pdf_import_path) pdf_import_window(app, pal, lang);
+  if (app.show_export) export_window(app, pal, lang);
+  if (app.show_guide) guide_window(app, pal, lang);
+  if (app.show_whats_new) whats_new_window(app, pal, lang);
+  if (app.pending_action) unsaved_changes_prompt(app, commands, pal, lang);
 }
 
 void draw_editor_frame(EditorApp& app, ShellFrame& frame, const ThemePalette& pal, UiLanguage lang) {
@@ -149,28 +149,28 @@ void draw_editor_frame(EditorApp& app, ShellFrame& frame, const ThemePalette& pa
   PanelLayout layout({vp->WorkPos, ImVec2(vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y)});
 
   layout.begin_panel({"top_bar", PanelSide::Top, 46.0f, 0, 10, 6, pal.panel, pal.border});
-  // The top bar joins here.
+  top_bar_ui(app, pal, lang);
   layout.end_panel();
 
   if (app.recovery_found) {
     layout.begin_panel({"recovery_banner", PanelSide::Top, std::nullopt, 20, 12, 6, pal.surface, pal.border});
-    // The recovery banner joins here.
+    recovery_banner_ui(app, pal, lang);
     layout.end_panel();
   }
 
   layout.begin_panel({app.tools_on_right ? "tool_rail_right" : "tool_rail_left",
                       app.tools_on_right ? PanelSide::Right : PanelSide::Left, 58.0f, 0, 5, 6, pal.panel,
                       pal.border});
-  // The tool rail joins here.
+  tool_rail_ui(app, pal, lang);
   layout.end_panel();
 
   layout.begin_panel({"page_strip", PanelSide::Left, 142.0f, 0, 8, 8, pal.panel, pal.border});
-  // The page strip joins here.
+  page_strip_ui(app, pal, lang);
   layout.end_panel();
 
   bool book_editable = !app.project.protected_from_changes;
   layout.begin_panel({"charcoal_inspector", PanelSide::Right, 302.0f, 0, 10, 10, pal.panel, pal.border});
-  // The inspector joins here (told book_editable).
+  inspector_ui(app, pal, lang, book_editable);
   layout.end_panel();
 
   // Between gestures: the next drag may push its one snapshot, and a snapshot whose edit
@@ -182,20 +182,19 @@ void draw_editor_frame(EditorApp& app, ShellFrame& frame, const ThemePalette& pa
 
   if (app.show_script_drawer) {
     layout.begin_panel({"script_drawer", PanelSide::Left, 310.0f, 0, 10, 10, pal.surface, pal.border});
-    // The script drawer joins here (told book_editable).
+    script_drawer_ui(app, pal, lang, book_editable);
     layout.end_panel();
   }
-  (void)book_editable;
 
   layout.begin_panel({"status_line", PanelSide::Bottom, 28.0f, 0, 10, 4, pal.panel, pal.border});
-  // The status line joins here.
+  status_line_ui(app, frame.commands, pal, lang);
   layout.end_panel();
 
   layout.begin_central("canvas_area", pal.canvas);
   canvas_ui(app, frame.commands, CanvasColors{pal.accent, pal.coral, pal.teal, pal.error}, lang);
   layout.end_panel();
 
-  draw_windows(app, pal, lang);
+  draw_windows(app, frame.commands, pal, lang);
 }
 
 }  // namespace
@@ -206,8 +205,10 @@ void EditorApp::update(ShellFrame& frame) {
   const UiLanguage lang = ui_lang;
   KeyPresses keys(frame.key_presses);
 
-  // 1-3. The export and autosave channel polls and the autosave start join here with the
-  // background workers.
+  // 1-3.
+  poll_export(*this);
+  poll_autosave(*this);
+  maybe_start_autosave(*this, frame.commands);
 
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
   if (!inline_edit.active && !ImGui::GetIO().WantTextInput) {
@@ -215,7 +216,7 @@ void EditorApp::update(ShellFrame& frame) {
     handle_delete_key(*this, keys);
   }
 
-  // 6. The screenshot tour's step joins here.
+  if (tour) tour_step(*this, frame);  // 6
 
   handle_dropped_files(*this, frame.dropped_files);  // 7
   update_window_title(*this, frame.commands);        // 8

@@ -11,7 +11,7 @@ bool EditorApp::can_edit() {
   return false;
 }
 
-void EditorApp::set_status_string(std::string text) { status = StatusMessage{std::move(text), Clock::now()}; }
+void EditorApp::set_status_string(std::string text) { status = StatusMessage{std::move(text), now()}; }
 
 // ---- Undo history ----
 

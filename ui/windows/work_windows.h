@@ -1,0 +1,13 @@
+// ui/windows/work_windows.h: the PDF page import window and the export window.
+#pragma once
+#include "ui/app/theme.h"
+#include "ui/app/translation.h"
+
+namespace vx {
+
+struct EditorApp;
+
+void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
+void export_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
+
+}  // namespace vx
