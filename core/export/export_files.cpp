@@ -22,6 +22,7 @@ Status write_export_file(const fs::path& target, std::string_view bytes) {
   if (done) return {};
   const std::string& why = done.error().reason;
   switch (done.error().step) {
+    case ReplaceStep::Target: break;
     case ReplaceStep::CreateFolder: return fail(fmt::format("Could not create folder: {}", why));
     case ReplaceStep::CreateTemp: return fail(fmt::format("Could not create temp file: {}", why));
     case ReplaceStep::Write: return fail(fmt::format("Could not write {}: {}", display_path(target), why));
@@ -57,7 +58,40 @@ static Status write_all(int fd, const char* data, size_t size) {
   return {};
 }
 
-Result<ZipExport> ZipExport::create(const fs::path& target, const fs::path& temp) {
+namespace {
+
+// The ZIP library writes the archive under the name it is given plus ".XXXXXX" and renames
+// that into place when it closes.
+constexpr size_t ZIP_LIBRARY_SUFFIX_BYTES = 7;
+
+// The archive's temporary name, in the folder of the file it replaces and within the file
+// name limit: when the name is too long, the part before its suffixes (".cbz.tmp") is cut.
+fs::path archive_temp_beside(const fs::path& file, const fs::path& temp) {
+  constexpr size_t LIMIT = MAX_FILE_NAME_BYTES - ZIP_LIBRARY_SUFFIX_BYTES;
+  std::string name = temp.filename().string();
+  if (name.size() > LIMIT) {
+    size_t tail = name.size();
+    for (int parts = 0; parts < 2 && tail > 1; ++parts) {
+      size_t dot = name.rfind('.', tail - 1);
+      if (dot == std::string::npos || dot == 0 || name.size() - dot > 32) break;
+      tail = dot;
+    }
+    size_t cut = LIMIT - (name.size() - tail);
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    name = name.substr(0, cut) + name.substr(tail);
+  }
+  return file.parent_path() / name;
+}
+
+}  // namespace
+
+Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
+  // Through a link the archive replaces the file it points to; the link stays.
+  auto resolved = resolve_save_target(link_or_target);
+  if (!resolved)
+    return fail(fmt::format("Could not replace {}: {}", display_path(link_or_target), resolved.error()));
+  const fs::path& target = *resolved;
+  const fs::path temp = archive_temp_beside(target, temp_wanted);
   std::error_code ec;
   if (temp.has_parent_path()) {
     fs::create_directories(temp.parent_path(), ec);

@@ -17,7 +17,8 @@ namespace vx {
 
 // ---- Whole files ----
 
-// Through the project writer's atomic replacement (random temporary name, flush, rename).
+// Through the project writer's atomic replacement (random temporary name, flush, rename; a
+// link is written through to its file).
 // Errors name the step: "Could not create temp file: {}", "Could not write {path}: {}", ...
 Status write_export_file(const std::filesystem::path& target, std::string_view bytes);
 Status write_export_file(const std::filesystem::path& target, std::span<const uint8_t> bytes);
@@ -37,7 +38,9 @@ enum class ZipMethod { Stored, Deflated };  // deflate at level 6
 class ZipExport {
  public:
   // Creates (or truncates) the temporary file at once, so an unwritable folder fails before
-  // any page is rendered.
+  // any page is rendered. A target that is a link is resolved (resolve_save_target): the
+  // archive replaces the file it points to, and `temp`'s name is used in that file's folder,
+  // its stem cut to fit the file name limit.
   static Result<ZipExport> create(const std::filesystem::path& target, const std::filesystem::path& temp);
   ZipExport(ZipExport&& other) noexcept;
   ZipExport& operator=(ZipExport&&) = delete;

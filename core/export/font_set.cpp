@@ -1,13 +1,9 @@
 #include "core/export/font_set.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
+#include <mutex>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -16,6 +12,8 @@
 #include FT_OUTLINE_H
 
 #include <fmt/format.h>
+
+#include "core/model/file_read.h"
 
 extern "C" const unsigned char vx_embed_font_RedHatText[], vx_embed_font_RedHatText_end[];
 extern "C" const unsigned char vx_embed_font_Bangers[], vx_embed_font_Bangers_end[];
@@ -88,11 +86,13 @@ void select_charmap(FT_Face face) {
   if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
 }
 
-Result<FT_Face> open_face(std::span<const unsigned char> bytes) {
+Result<FT_Face> open_face(std::span<const unsigned char> bytes, uint32_t face_index) {
   FT_Library lib = t_faces.lib();
   if (!lib) return fail("could not start the font parser");
+  if (face_index > 0xFFFF) return fail(freetype_error_text(FT_Err_Invalid_Argument));
   FT_Face face = nullptr;
-  FT_Error err = FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+  FT_Error err = FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()),
+                                    static_cast<FT_Long>(face_index), &face);
   if (err != 0) return fail(freetype_error_text(err));
   select_charmap(face);
   return face;
@@ -103,18 +103,18 @@ Result<FT_Face> open_face(std::span<const unsigned char> bytes) {
 // ---- Font ----
 
 Font::Font(Private, std::shared_ptr<const std::vector<unsigned char>> owned,
-           std::span<const unsigned char> bytes)
-    : owned_(std::move(owned)), data_(bytes.data()), size_(bytes.size()) {}
+           std::span<const unsigned char> bytes, uint32_t face_index)
+    : owned_(std::move(owned)), data_(bytes.data()), size_(bytes.size()), face_index_(face_index) {}
 
 Result<FontRef> Font::parse(std::shared_ptr<const std::vector<unsigned char>> owned,
-                            std::span<const unsigned char> bytes) {
+                            std::span<const unsigned char> bytes, uint32_t face_index) {
   if (bytes.empty()) return fail("empty file");
   // Only the sfnt container (TrueType, OpenType, collections): FreeType would also open
   // bitmap and Type 1 formats, and its error for text is whichever driver tried last.
   static constexpr std::string_view TAGS[] = {{"\0\1\0\0", 4}, "OTTO", "true", "ttcf"};
   std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 4));
   if (std::find(std::begin(TAGS), std::end(TAGS), head) == std::end(TAGS)) return fail("unknown file format");
-  auto face = open_face(bytes);
+  auto face = open_face(bytes, face_index);
   if (!face) return std::unexpected(face.error());
   FT_Face f = *face;
   // Only outline fonts in the sfnt container (TrueType, OpenType, collections).
@@ -122,7 +122,7 @@ Result<FontRef> Font::parse(std::shared_ptr<const std::vector<unsigned char>> ow
     FT_Done_Face(f);
     return fail("not a TrueType or OpenType outline font");
   }
-  auto font = std::make_shared<Font>(Private{}, std::move(owned), bytes);
+  auto font = std::make_shared<Font>(Private{}, std::move(owned), bytes, face_index);
   font->ascent_ = f->ascender;
   font->descent_ = f->descender;
   int height = font->ascent_ - font->descent_;
@@ -135,18 +135,22 @@ Result<FontRef> Font::parse(std::shared_ptr<const std::vector<unsigned char>> ow
   return FontRef(std::move(font));
 }
 
-Result<FontRef> Font::parse_static(std::span<const unsigned char> bytes) { return parse(nullptr, bytes); }
+Result<FontRef> Font::parse_static(std::span<const unsigned char> bytes) { return parse(nullptr, bytes, 0); }
 
 Result<FontRef> Font::parse_owned(std::vector<unsigned char> bytes) {
-  auto owned = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
-  std::span<const unsigned char> view(owned->data(), owned->size());
-  return parse(std::move(owned), view);
+  return parse_face(std::make_shared<const std::vector<unsigned char>>(std::move(bytes)), 0);
+}
+
+Result<FontRef> Font::parse_face(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t face_index) {
+  if (!bytes) return fail("empty file");
+  std::span<const unsigned char> view(bytes->data(), bytes->size());
+  return parse(std::move(bytes), view, face_index);
 }
 
 FT_FaceRec_* Font::face() const {
   if (FT_Face f = t_faces.find(this)) return f;
   t_faces.prune();
-  auto face = open_face(bytes());
+  auto face = open_face(bytes(), face_index_);
   if (!face) return nullptr;
   t_faces.entries.push_back({shared_from_this(), *face});
   return *face;
@@ -216,47 +220,18 @@ bool Font::outline(uint32_t glyph, GlyphOutline& out) const {
 // ---- Files ----
 
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path) {
-  auto errno_text = [] { return std::error_code(errno, std::generic_category()).message(); };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno_text());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    auto text = errno_text();
-    ::close(fd);
-    return fail(text);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail(std::error_code(EISDIR, std::generic_category()).message());
-  }
-  std::vector<unsigned char> bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(std::min<size_t>(static_cast<size_t>(st.st_size), MAX_FONT_FILE_BYTES + 1));
-  unsigned char chunk[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto text = errno_text();
-      ::close(fd);
-      return fail(text);
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > MAX_FONT_FILE_BYTES) {
-      ::close(fd);
-      return fail("file is larger than 512 MiB");
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  ::close(fd);
-  return bytes;
+  auto bytes = read_regular_file(path, MAX_FONT_FILE_BYTES);
+  if (!bytes) return fail(bytes.error());
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
-std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates() {
-  std::vector<std::vector<std::filesystem::path>> groups;
+namespace {
+
+std::vector<std::vector<FontFace>> ask_fontconfig_for_cjk_faces() {
+  std::vector<std::vector<FontFace>> groups;
   FcConfig* config = FcInitLoadConfigAndFonts();
   for (const auto& group : CJK_FONT_GROUPS) {
-    auto& files = groups.emplace_back();
+    auto& faces = groups.emplace_back();
     if (!config) continue;
     std::string lang(group.language);
     FcPattern* pattern = FcPatternCreate();
@@ -267,22 +242,51 @@ std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates() {
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-    for (int i = 0; sorted && i < sorted->nfont && files.size() < 8; ++i) {
+    // The sort puts the face made for the language first among a collection's faces (the
+    // configuration prefers "Noto Sans CJK SC" for zh-cn), so each file keeps its first face.
+    for (int i = 0; sorted && i < sorted->nfont && faces.size() < 8; ++i) {
       FcPattern* font = sorted->fonts[i];
       FcLangSet* langs = nullptr;
       FcChar8* file = nullptr;
+      int index = 0;
       if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch ||
           FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang.c_str())) != FcLangEqual)
         continue;
       if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch || index < 0) index = 0;
       std::filesystem::path p(reinterpret_cast<const char*>(file));
-      if (std::find(files.begin(), files.end(), p) == files.end()) files.push_back(std::move(p));
+      if (std::none_of(faces.begin(), faces.end(), [&](const FontFace& f) { return f.file == p; }))
+        faces.push_back({std::move(p), static_cast<uint32_t>(index & 0xFFFF)});  // the named instance bits dropped
     }
     if (sorted) FcFontSetDestroy(sorted);
     FcPatternDestroy(pattern);
   }
   if (config) FcConfigDestroy(config);
   return groups;
+}
+
+}  // namespace
+
+const std::vector<std::vector<FontFace>>& system_cjk_font_faces() {
+  static const std::vector<std::vector<FontFace>> faces = ask_fontconfig_for_cjk_faces();
+  return faces;
+}
+
+std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates() {
+  std::vector<std::vector<std::filesystem::path>> groups;
+  for (const auto& faces : system_cjk_font_faces()) {
+    auto& files = groups.emplace_back();
+    for (const auto& f : faces) files.push_back(f.file);
+  }
+  return groups;
+}
+
+uint32_t cjk_face_index(size_t group, const std::filesystem::path& file) {
+  const auto& groups = system_cjk_font_faces();
+  if (group >= groups.size()) return 0;
+  for (const auto& f : groups[group])
+    if (f.file == file) return f.index;
+  return 0;
 }
 
 // ---- Text ----
@@ -367,25 +371,40 @@ FontSet FontSet::load() { return load(system_cjk_font_candidates()); }
 FontSet FontSet::load(const std::vector<std::vector<std::filesystem::path>>& cjk_candidates) {
   const auto& built_in = built_in_fonts();
   FontSet set{built_in.red_hat_text, built_in.bangers, built_in.bebas_neue, {}, {}};
-  // Several groups often name the same collection: read and parse each file once.
-  struct Tried {
+  // Several groups often name the same collection: each file is read once, each of its faces
+  // parsed once, and the faces of one file share its bytes.
+  struct File {
     std::filesystem::path path;
+    std::shared_ptr<const std::vector<unsigned char>> bytes;  // null when it could not be read
+  };
+  struct Face {
+    std::filesystem::path path;
+    uint32_t index;
     FontRef font;  // null when it failed
   };
-  std::vector<Tried> tried;
-  for (const auto& group : cjk_candidates) {
-    for (const auto& path : group) {
+  std::vector<File> files;
+  std::vector<Face> faces;
+  for (size_t g = 0; g < cjk_candidates.size(); ++g) {
+    for (const auto& path : cjk_candidates[g]) {
       std::error_code ec;
       auto key = std::filesystem::weakly_canonical(path, ec);
       if (ec) key = path;
-      auto seen = std::find_if(tried.begin(), tried.end(), [&](const Tried& t) { return t.path == key; });
+      const uint32_t index = cjk_face_index(g, path);
+      auto seen = std::find_if(faces.begin(), faces.end(),
+                               [&](const Face& f) { return f.path == key && f.index == index; });
       FontRef font;
-      if (seen != tried.end()) {
+      if (seen != faces.end()) {
         font = seen->font;
       } else {
-        if (auto bytes = read_font_file(path))
-          if (auto parsed = Font::parse_owned(std::move(*bytes))) font = *parsed;
-        tried.push_back({key, font});
+        auto file = std::find_if(files.begin(), files.end(), [&](const File& f) { return f.path == key; });
+        if (file == files.end()) {
+          std::shared_ptr<const std::vector<unsigned char>> bytes;
+          if (auto read = read_font_file(path)) bytes = std::make_shared<const std::vector<unsigned char>>(std::move(*read));
+          file = files.insert(files.end(), {key, std::move(bytes)});
+        }
+        if (file->bytes)
+          if (auto parsed = Font::parse_face(file->bytes, index)) font = *parsed;
+        faces.push_back({key, index, font});
       }
       if (font) {
         set.cjk_fallbacks.push_back(std::move(font));

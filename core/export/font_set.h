@@ -30,7 +30,8 @@ struct GlyphOutline {
   float x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // control box, font units
 };
 
-// A parsed TrueType or OpenType face (always face 0 of a collection); immutable and shared.
+// A parsed TrueType or OpenType face (of a collection, the face its index names); immutable
+// and shared.
 //
 // Threads: a Font may be read from any number of threads at once. The bytes and metrics are
 // immutable; glyph look-ups go through a FreeType face that each thread opens lazily over the
@@ -40,13 +41,17 @@ class Font : public std::enable_shared_from_this<Font> {
  public:
   // Borrows bytes that live as long as the program (the built-in fonts).
   static Result<std::shared_ptr<const Font>> parse_static(std::span<const unsigned char> bytes);
-  // Takes the whole file's bytes.
+  // Takes the whole file's bytes; face 0 of a collection.
   static Result<std::shared_ptr<const Font>> parse_owned(std::vector<unsigned char> bytes);
+  // One face of a file whose bytes several faces share (the faces of one collection).
+  static Result<std::shared_ptr<const Font>> parse_face(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                                        uint32_t face_index);
 
   int ascent() const { return ascent_; }    // font units, up from the baseline
   int descent() const { return descent_; }  // font units, negative below the baseline
   float height() const { return height_; }  // ascent - descent, kept positive
   std::string_view family() const { return family_; }
+  uint32_t face_index() const { return face_index_; }  // within its file; 0 for a single font
 
   uint32_t glyph_index(char32_t ch) const;  // 0 when the font lacks the character
   float advance(uint32_t glyph) const;      // font units; 0 for an unreadable glyph
@@ -64,11 +69,11 @@ class Font : public std::enable_shared_from_this<Font> {
 
  public:
   Font(Private, std::shared_ptr<const std::vector<unsigned char>> owned,
-       std::span<const unsigned char> bytes);
+       std::span<const unsigned char> bytes, uint32_t face_index);
 
  private:
   static Result<std::shared_ptr<const Font>> parse(std::shared_ptr<const std::vector<unsigned char>> owned,
-                                                   std::span<const unsigned char> bytes);
+                                                   std::span<const unsigned char> bytes, uint32_t face_index);
   FT_FaceRec_* face() const;  // this thread's face, opened on first use; null if it fails
 
   std::shared_ptr<const std::vector<unsigned char>> owned_;  // empty for built-in data
@@ -76,6 +81,7 @@ class Font : public std::enable_shared_from_this<Font> {
   size_t size_ = 0;
   int ascent_ = 0, descent_ = 0;
   float height_ = 1;
+  uint32_t face_index_ = 0;
   std::string family_;
 };
 
@@ -88,8 +94,10 @@ struct CustomFont {
 
 // ---- CJK fallback groups ----
 
-// Tried in this order; each adds at most one font: the first candidate file whose face 0
-// parses. Candidates come from fontconfig's fonts for the group's language.
+// Tried in this order; each adds at most one font: the first candidate file whose face parses.
+// Candidates come from fontconfig's fonts for the group's language, and so does the face: a
+// collection holding several languages' forms (Noto Sans CJK) opens the face fontconfig
+// names for the group's language (SC for "zh-cn", KR for "ko").
 struct CjkFontGroup {
   std::string_view name;      // "Chinese", "Japanese", "Korean"
   std::string_view language;  // fontconfig language tag
@@ -97,9 +105,22 @@ struct CjkFontGroup {
 inline constexpr CjkFontGroup CJK_FONT_GROUPS[] = {
     {"Chinese", "zh-cn"}, {"Japanese", "ja"}, {"Korean", "ko"}};
 
-// Candidate files per group of CJK_FONT_GROUPS, in group order, best match first
-// (sans-serif, bold preferred, only fonts that cover the language).
+// One face of a font file.
+struct FontFace {
+  std::filesystem::path file;
+  uint32_t index = 0;
+  bool operator==(const FontFace&) const = default;
+};
+
+// Candidate faces per group of CJK_FONT_GROUPS, in group order, best match first (sans-serif,
+// bold preferred, only fonts that cover the language), each file once per group. Asked of
+// fontconfig once per process.
+const std::vector<std::vector<FontFace>>& system_cjk_font_faces();
+// The files of system_cjk_font_faces(), group by group.
 std::vector<std::vector<std::filesystem::path>> system_cjk_font_candidates();
+// The face of `file` that fontconfig prefers for the group's language; 0 for a file that
+// fontconfig does not list for it.
+uint32_t cjk_face_index(size_t group, const std::filesystem::path& file);
 
 // ---- The font set ----
 
@@ -116,7 +137,8 @@ struct FontSet {
   // Never fails for want of system fonts. A built-in font that does not parse ends the
   // program ("embedded RedHatText font: ...").
   static FontSet load();
-  // Same, with the candidate files of each CJK group given (tests; one list per group).
+  // Same, with the candidate files of each CJK group given (one list per group, in the order
+  // of CJK_FONT_GROUPS); each file opens the face cjk_face_index names for its group.
   static FontSet load(const std::vector<std::vector<std::filesystem::path>>& cjk_candidates);
 
   // Adds the font, or replaces the entry of the same name; returns its name. Errors:

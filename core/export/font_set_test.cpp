@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vx {
 namespace {
@@ -120,6 +121,24 @@ TEST(FontSet, SystemCandidatesCoverEachGroup) {
     EXPECT_NE(set.cjk_fallbacks[0]->glyph_index(ch), 0u) << static_cast<uint32_t>(ch);
 }
 
+// Debian's Noto Sans CJK collection holds one face per language's glyph forms; each group
+// opens its own, and the faces of the one file share its bytes.
+TEST(FontSet, CjkGroupsOpenTheFaceOfTheirLanguage) {
+  FontSet set = FontSet::load();
+  ASSERT_EQ(set.cjk_fallbacks.size(), 3u) << "fonts-noto-cjk is expected on this machine";
+  struct Case {
+    size_t group;
+    std::string_view language, family;
+  } cases[] = {{0, "zh-cn", "Noto Sans CJK SC"}, {1, "ja", "Noto Sans CJK JP"}, {2, "ko", "Noto Sans CJK KR"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(CJK_FONT_GROUPS[c.group].language, c.language);
+    EXPECT_EQ(set.cjk_fallbacks[c.group]->family(), c.family) << c.language;
+  }
+  EXPECT_NE(set.cjk_fallbacks[0]->face_index(), 0u);  // face 0 is the Japanese one
+  EXPECT_NE(set.cjk_fallbacks[2]->face_index(), 0u);
+  EXPECT_EQ(set.cjk_fallbacks[0]->bytes().data(), set.cjk_fallbacks[2]->bytes().data());
+}
+
 TEST(FontSet, ImportAddsOrReplacesByFileStem) {
   FontSet set = no_system_fonts();
   const FontSet& base = no_system_fonts();
@@ -146,6 +165,9 @@ TEST(FontSet, ImportAddsOrReplacesByFileStem) {
 
 TEST(FontSet, ImportErrorsLeaveSetUnchanged) {
   FontSet set = no_system_fonts();
+  fs::path fifo = test_dir() / "pipe.ttf";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     fs::path path;
     std::string error;
@@ -155,6 +177,8 @@ TEST(FontSet, ImportErrorsLeaveSetUnchanged) {
       {write_text("plain.ttf", "hello, this is text\n"), "Invalid TTF/OTF font: unknown file format"},
       {write_text("plain.TTC", "hello, this is text\n"), "Invalid .ttc font: unknown file format"},
       {write_text("empty.otf", ""), "Invalid TTF/OTF font: empty file"},
+      {fifo, "Failed to read font: not a regular file"},  // no writer: must not block
+      {"/dev/zero", "Failed to read font: not a regular file"},
   };
   for (const auto& c : cases) {
     auto r = set.import_font_file(c.path);

@@ -79,7 +79,8 @@ void draw_glyph(GlyphTarget& target, const Font& font, char32_t ch, float size, 
 GlyphCoverage rasterize_glyph_outline(const GlyphOutline& outline, float k, float pen_x,
                                       float baseline_y, const GlyphTarget& target);
 
-// Blends the coverage cells into the target: each cell to one (possibly turned) pixel.
+// Blends the coverage cells into the target: unturned, each cell onto its pixel; turned, each
+// target pixel takes the coverage at its centre turned back (bilinear between cell centres).
 void blend_glyph_coverage(const GlyphCoverage& coverage, GlyphTarget& target);
 
 }  // namespace vx

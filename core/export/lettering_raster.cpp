@@ -219,34 +219,96 @@ GlyphCoverage rasterize_glyph_outline(const GlyphOutline& outline, float k, floa
   return cov;
 }
 
+namespace {
+
+// Blends one pixel of coverage `cover` (0..1) into premultiplied RGBA8.
+struct GlyphPainter {
+  GlyphTarget& t;
+  float alpha, cr, cg, cb;
+  explicit GlyphPainter(GlyphTarget& target)
+      : t(target), alpha(target.color.a / 255.0f), cr(target.color.r), cg(target.color.g), cb(target.color.b) {}
+  static uint8_t channel(float v) { return static_cast<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+  void paint(size_t x, size_t y, float cover) const {
+    uint8_t* p = t.pixels + (y * t.width + x) * 4;
+    const float a = std::min(alpha * cover, 1.0f), keep = 1 - a;
+    const uint8_t r = channel(keep * p[0] + a * cr), g = channel(keep * p[1] + a * cg);
+    const uint8_t b = channel(keep * p[2] + a * cb), na = channel(keep * p[3] + a * 255);
+    // Premultiplied pixels never hold a channel above their alpha.
+    if (na < r || na < g || na < b) return;
+    p[0] = r, p[1] = g, p[2] = b, p[3] = na;
+  }
+};
+
+// A turned glyph is sampled, not scattered: every target pixel near the turned box looks up
+// the unturned coverage at its centre turned back (bilinear), so no pixel inside a letter is
+// missed and edges stay smooth.
+void blend_turned_coverage(const GlyphCoverage& c, GlyphTarget& t, const GlyphPainter& painter) {
+  if (!std::isfinite(t.cx) || !std::isfinite(t.cy) || !std::isfinite(t.sin) || !std::isfinite(t.cos)) return;
+  // Resolved coverage with a border of empty cells, so that every bilinear tap is in bounds.
+  const size_t cols = size_t{c.columns} + 2, rows = size_t{c.rows} + 2;
+  std::vector<float> cover(cols * rows, 0.0f);
+  for (uint32_t row = 0; row < c.rows; ++row) {
+    const float* cells = c.cells.data() + static_cast<size_t>(row) * c.stride;
+    float* out = cover.data() + (row + 1) * cols + 1;
+    float sum = 0;
+    for (uint32_t col = 0; col < c.columns; ++col) out[col] = std::min(std::fabs(sum += cells[col]), 1.0f);
+  }
+  // The turned box of the cells, in target pixels.
+  const double W = t.width, H = t.height;
+  double xl = INFINITY, xr = -INFINITY, yt = INFINITY, yb = -INFINITY;
+  for (double px : {double(c.left), double(c.left) + c.columns})
+    for (double py : {double(c.top), double(c.top) + c.rows}) {
+      const double dx = px - t.cx, dy = py - t.cy;
+      const double qx = t.cx + dx * t.cos - dy * t.sin, qy = t.cy + dx * t.sin + dy * t.cos;
+      xl = std::min(xl, qx), xr = std::max(xr, qx), yt = std::min(yt, qy), yb = std::max(yb, qy);
+    }
+  const int64_t x0 = to_i64(std::max(0.0, std::floor(xl) - 1)), x1 = to_i64(std::min(W, std::ceil(xr) + 1));
+  const int64_t y0 = to_i64(std::max(0.0, std::floor(yt) - 1)), y1 = to_i64(std::min(H, std::ceil(yb) + 1));
+  // Whole and fractional parts of the centre kept apart, so a glyph lands on the same pixels
+  // wherever the raster's edges cut it.
+  const float cxf = std::floor(t.cx), cyf = std::floor(t.cy);
+  const float fx = t.cx - cxf, fy = t.cy - cyf;
+  const int64_t col_of_centre = to_i64(cxf) - c.left, row_of_centre = to_i64(cyf) - c.top;
+  for (int64_t y = y0; y < y1; ++y) {
+    const float Y = static_cast<float>(y - to_i64(cyf)) + (0.5f - fy);
+    for (int64_t x = x0; x < x1; ++x) {
+      const float X = static_cast<float>(x - to_i64(cxf)) + (0.5f - fx);
+      // The pixel centre turned back, relative to the cell centres.
+      const float sx = X * t.cos + Y * t.sin + fx - 0.5f;
+      const float sy = -X * t.sin + Y * t.cos + fy - 0.5f;
+      const float ix = std::floor(sx), iy = std::floor(sy);
+      const int64_t col = to_i64(ix) + col_of_centre, row = to_i64(iy) + row_of_centre;
+      if (col < -1 || row < -1 || col >= int64_t{c.columns} || row >= int64_t{c.rows}) continue;
+      const float wx = sx - ix, wy = sy - iy;
+      const float* top = cover.data() + static_cast<size_t>(row + 1) * cols + static_cast<size_t>(col + 1);
+      const float* bottom = top + cols;
+      const float v = (top[0] * (1 - wx) + top[1] * wx) * (1 - wy) + (bottom[0] * (1 - wx) + bottom[1] * wx) * wy;
+      if (v <= 0.01f) continue;
+      painter.paint(static_cast<size_t>(x), static_cast<size_t>(y), v);
+    }
+  }
+}
+
+}  // namespace
+
 void blend_glyph_coverage(const GlyphCoverage& coverage, GlyphTarget& t) {
   if (!t.pixels || t.color.a == 0) return;
-  const float alpha = t.color.a / 255.0f;
-  const float cr = t.color.r, cg = t.color.g, cb = t.color.b;
-  auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); };
+  const GlyphPainter painter(t);
+  if (t.rotate) {
+    blend_turned_coverage(coverage, t, painter);
+    return;
+  }
   for (uint32_t row = 0; row < coverage.rows; ++row) {
     const float* cells = coverage.cells.data() + static_cast<size_t>(row) * coverage.stride;
-    const float py = static_cast<float>(coverage.top + row);
+    const int64_t y = coverage.top + row;
     float sum = 0;
     for (uint32_t col = 0; col < coverage.columns; ++col) {
       sum += cells[col];
       const float cover = std::fabs(sum);
       if (cover <= 0.01f) continue;
-      float px = static_cast<float>(coverage.left + col), qy = py;
-      if (t.rotate) {
-        const float dx = px - t.cx, dy = py - t.cy;
-        px = t.cx + dx * t.cos - dy * t.sin;
-        qy = t.cy + dx * t.sin + dy * t.cos;
-      }
-      const int64_t x = to_i64(std::round(px)), y = to_i64(std::round(qy));
+      const int64_t x = coverage.left + col;
       if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;
-      uint8_t* p = t.pixels + (static_cast<size_t>(y) * t.width + static_cast<size_t>(x)) * 4;
-      const float a = std::min(alpha * cover, 1.0f), keep = 1 - a;
-      const uint8_t r = channel(keep * p[0] + a * cr), g = channel(keep * p[1] + a * cg);
-      const uint8_t b = channel(keep * p[2] + a * cb), na = channel(keep * p[3] + a * 255);
-      // Premultiplied pixels never hold a channel above their alpha.
-      if (na < r || na < g || na < b) continue;
-      p[0] = r, p[1] = g, p[2] = b, p[3] = na;
+      painter.paint(static_cast<size_t>(x), static_cast<size_t>(y), cover);
     }
   }
 }

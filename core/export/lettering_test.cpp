@@ -424,3 +424,64 @@ TEST(GlyphDrawing, CoverageIsExactArea) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Unturned glyphs keep exactly the pixels they have always had: a fixed sum over a few glyphs
+// at fractional pen positions, one of them cut by the raster's edge, over a coloured ground.
+TEST(GlyphDrawing, UnturnedGlyphsKeepTheirPixels) {
+  Raster r(96, 48);
+  for (size_t i = 0; i < r.px.size(); i += 4) r.px[i] = r.px[i + 3] = 90;
+  GlyphTarget t = r.target({20, 120, 200, 230});
+  draw_glyph(t, *latin_fonts().bangers, 'W', 33, 3.3f, 30.6f);
+  draw_glyph(t, *latin_fonts().default_font, 'g', 21.5f, 40.7f, 25.2f);
+  draw_glyph(t, *latin_fonts().bebas_neue, 'Q', 40, 80.45f, 44.9f);
+  EXPECT_EQ(fnv1a(r.px), 1498993507289674983ull);
+}
+
+// A turned glyph leaves no pixel inside its outline unpainted, and keeps its ink: each pixel
+// whose centre, turned back, lies well inside the unturned glyph is fully painted.
+TEST(GlyphDrawing, TurnedGlyphHasNoUnpaintedPixelInside) {
+  const Font& font = *latin_fonts().bangers;
+  const float cx = 100, cy = 100;
+  Raster flat(200, 200);
+  GlyphTarget tf = flat.target(INK);
+  draw_glyph(tf, font, 'M', 100, 52.3f, 140.6f);
+  auto alpha_sum = [](const Raster& r) {
+    double n = 0;
+    for (size_t i = 3; i < r.px.size(); i += 4) n += r.px[i];
+    return n;
+  };
+  for (float degrees : {-6.0f, 13.0f, 45.0f, 90.0f, 171.0f}) {
+    const float rad = degrees * 3.14159265f / 180;
+    Raster turned(200, 200);
+    GlyphTarget t = turned.target(INK);
+    t.rotate = true, t.cx = cx, t.cy = cy, t.sin = std::sin(rad), t.cos = std::cos(rad);
+    draw_glyph(t, font, 'M', 100, 52.3f, 140.6f);
+    save_png(turned, "glyph_turned");
+    int inside = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const float X = x + 0.5f - cx, Y = y + 0.5f - cy;
+        const int sx = int(std::floor(cx + X * t.cos + Y * t.sin)), sy = int(std::floor(cy - X * t.sin + Y * t.cos));
+        bool deep = sx >= 1 && sy >= 1 && sx < 199 && sy < 199;
+        for (int dy = -1; dy <= 1 && deep; ++dy)
+          for (int dx = -1; dx <= 1 && deep; ++dx) deep = flat.at(sx + dx, sy + dy)[3] == 255;
+        if (!deep) continue;
+        ++inside;
+        ASSERT_GE(turned.at(x, y)[3], 254) << x << "," << y << " at " << degrees << " degrees";
+      }
+    EXPECT_GT(inside, 1500) << degrees;
+    EXPECT_NEAR(alpha_sum(turned) / alpha_sum(flat), 1.0, 0.02) << degrees;
+  }
+}
+
+}  // namespace
+}  // namespace vx

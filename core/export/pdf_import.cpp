@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "core/model/project_file.h"
+#include "core/model/file_read.h"
 
 #include "core/export/decode_image.h"
 
@@ -31,8 +31,8 @@ struct PdfDoc {
 };
 
 Status load_pdf_document(const std::string& path, PdfDoc& out) {
-  // The bounded whole-file reader of books: precise reasons, folders refused.
-  auto data = read_project_bytes(path);
+  // Regular files only (a FIFO or a device is refused before a byte is read), bounded.
+  auto data = read_regular_file(path, MAX_PDF_FILE_BYTES);
   if (!data) return fail(fmt::format("Failed to read PDF: {}", data.error()));
   out.bytes = g_bytes_new(data->data(), data->size());
   GError* err = nullptr;
@@ -105,21 +105,6 @@ Result<std::vector<uint8_t>> render_pdf_page(const std::string& path, uint32_t i
   return png;
 }
 
-// Runs the work on its own thread and waits; a fault inside becomes an error text.
-template <class T, class F>
-Result<T> on_worker(F work) {
-  Result<T> result = fail("WinRT worker thread panicked");
-  std::thread t([&] {
-    try {
-      result = work();
-    } catch (...) {
-      result = fail("WinRT worker thread panicked");
-    }
-  });
-  t.join();
-  return result;
-}
-
 }  // namespace
 
 PdfRenderSize pdf_render_size(float page_width, float page_height, uint32_t target_pixels) {
@@ -134,12 +119,12 @@ PdfRenderSize pdf_render_size(float page_width, float page_height, uint32_t targ
 }
 
 Result<uint32_t> count_pdf_pages(const std::string& path) {
-  return on_worker<uint32_t>([path] { return pdf_page_count(path); });
+  return run_on_pdf_worker<uint32_t>([path] { return pdf_page_count(path); });
 }
 
 Result<std::vector<uint8_t>> render_pdf_page_image(const std::string& path, uint32_t page_index,
                                                    uint32_t target_pixels) {
-  return on_worker<std::vector<uint8_t>>(
+  return run_on_pdf_worker<std::vector<uint8_t>>(
       [path, page_index, target_pixels] { return render_pdf_page(path, page_index, target_pixels); });
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vx {
 namespace {
@@ -57,11 +58,25 @@ TEST(PdfImport, Refusals) {
   auto folder = count_pdf_pages(temp_dir().string());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), "Failed to read PDF: Is a directory");
+  // A FIFO with no writer, and a device that never ends: refused before a byte is read.
+  auto fifo = temp_dir() / "pipe.pdf";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+    EXPECT_EQ(count_pdf_pages(path).error(), "Failed to read PDF: not a regular file") << path;
+    EXPECT_EQ(render_pdf_page_image(path, 0, 800).error(), "Failed to read PDF: not a regular file") << path;
+  }
   auto text = temp_dir() / "text.pdf";
   std::ofstream(text) << "just some text";
   auto bad = render_pdf_page_image(text.string(), 0, 800);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().starts_with("Invalid or password-protected PDF: ")) << bad.error();
+}
+
+TEST(PdfImport, AFaultInTheWorkerIsReportedInTheProgramsWords) {
+  auto r = run_on_pdf_worker<uint32_t>([]() -> Result<uint32_t> { throw std::bad_alloc(); });
+  EXPECT_EQ(r.error(), "PDF worker thread panicked");
+  EXPECT_EQ(run_on_pdf_worker<uint32_t>([]() -> Result<uint32_t> { return 7u; }).value(), 7u);
 }
 
 TEST(PdfImport, RefusesAPagePictureTooLargeToDecode) {

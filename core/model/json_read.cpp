@@ -234,7 +234,7 @@ bool json_parse_number(JsonReader& r, JsonNumber& out) {
     uint64_t u;
     auto [ptr, ec] = std::from_chars(digits, r.p, u);
     if (ec == std::errc() && ptr == r.p) {
-      if (!negative) {
+      if (!negative || u == 0) {  // "-0" is the integer 0, for unsigned keys too
         out.kind = JsonNumber::Kind::Unsigned;
         out.u = u;
         return true;

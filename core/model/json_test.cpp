@@ -71,6 +71,12 @@ TEST(Json, Integers) {
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(ok->seed_x, 4294967295u);
   EXPECT_EQ(ok->fill_source, FillSource::AllVisible);
+  EXPECT_EQ(parse_json<ColorPatch>(with("-0"))->seed_x, 0u);
+  uint64_t u64 = 1;
+  int32_t i32 = 1;
+  JsonReader r64 = JsonReader::create("-0"), r32 = JsonReader::create("-0");
+  EXPECT_TRUE(read_json(r64, u64) && u64 == 0) << r64.error;
+  EXPECT_TRUE(read_json(r32, i32) && i32 == 0) << r32.error;
   EXPECT_EQ(error_of<ColorPatch>(with("-1")), "invalid value: integer `-1`, expected u32 at line 1 column 55");
   EXPECT_EQ(error_of<ColorPatch>(with("12.5")), "invalid type: floating point `12.5`, expected u32 at line 1 column 57");
   EXPECT_EQ(error_of<ColorPatch>(with("12.0")), "invalid type: floating point `12.0`, expected u32 at line 1 column 57");

@@ -15,6 +15,7 @@
 #include <webp/decode.h>
 
 #include "core/model/builtin_pictures.h"
+#include "core/model/file_read.h"
 #include "core/model/json.h"
 #include "core/model/unicode_text.h"
 
@@ -42,34 +43,7 @@ struct Fd {
 }  // namespace
 
 Result<std::string> read_project_bytes(const fs::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return fail(errno_text(errno));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return fail(errno_text(errno));
-  if (S_ISDIR(st.st_mode)) return fail(errno_text(EISDIR));
-  auto too_big = [] { return fail(fmt::format("the file is larger than {} bytes", MAX_PROJECT_FILE_BYTES)); };
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > MAX_PROJECT_FILE_BYTES) return too_big();
-  std::string bytes;
-  // A regular file is read into a buffer of its size; anything else grows in steps, bounded.
-  size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
-  bytes.resize(capacity);
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (bytes.size() > MAX_PROJECT_FILE_BYTES) return too_big();
-      bytes.resize(bytes.size() * 2);
-    }
-    ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  if (used > MAX_PROJECT_FILE_BYTES) return too_big();
-  bytes.resize(used);
-  return bytes;
+  return read_regular_file(path, MAX_PROJECT_FILE_BYTES);
 }
 
 namespace {
@@ -92,10 +66,27 @@ size_t estimated_json_size(const ComicProject& p) {
   return n;
 }
 
-std::string temp_name_for(const fs::path& target) {
+// The name part of a temporary name, cut so that "{part}.{uuid}.tmp" fits a file name.
+std::string temp_name_part(const fs::path& target) {
   std::string name = target.filename().string();
   if (name.empty() || !is_valid_utf8(name)) name = "book";
-  return fmt::format("{}.{}.tmp", name, Uuid::create().to_string());
+  constexpr size_t ROOM = MAX_FILE_NAME_BYTES - (1 + 36 + 4);
+  if (name.size() > ROOM) {
+    size_t cut = ROOM;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    name.resize(cut);
+  }
+  return name;
+}
+
+bool is_uuid_text(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 // Some file systems cannot flush a folder; that is no reason to fail a save.
@@ -116,6 +107,49 @@ bool sync_folder(const fs::path& folder, const FileSteps& steps, std::string& re
 
 std::string display_path(const fs::path& path) { return utf8_lossy(path.native()); }
 
+std::string temp_name_for(const fs::path& target) {
+  return fmt::format("{}.{}.tmp", temp_name_part(target), Uuid::create().to_string());
+}
+
+Result<fs::path> resolve_save_target(const fs::path& path) {
+  fs::path at = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      // A new file or the missing end of a link; a folder that is missing or is a file is
+      // reported by the step that creates the folder.
+      if (errno == ENOENT || errno == ENOTDIR) return at;
+      return fail(errno_text(errno));
+    }
+    if (S_ISREG(st.st_mode)) return at;
+    if (S_ISDIR(st.st_mode)) return fail(errno_text(EISDIR));
+    if (!S_ISLNK(st.st_mode)) return fail(NOT_A_REGULAR_FILE);
+    if (links == MAX_LINKS_FOLLOWED) return fail(errno_text(ELOOP));
+    std::error_code ec;
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return fail(ec.message());
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+}
+
+void remove_stale_temp_files(const fs::path& target, std::chrono::system_clock::time_point now) {
+  const std::string part = temp_name_part(target);
+  const fs::path folder = target.parent_path();
+  const auto oldest = std::chrono::system_clock::to_time_t(now - STALE_TEMP_AGE);
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "{part}.{uuid}.tmp", exactly: another book's leftovers and the user's files stay.
+    if (name.size() != part.size() + 1 + 36 + 4 || !name.starts_with(part) || name[part.size()] != '.' ||
+        !name.ends_with(".tmp") || !is_uuid_text(std::string_view(name).substr(part.size() + 1, 36)))
+      continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > oldest) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 FileSteps FileSteps::system() {
   return {[](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
           [](int fd) { return ::fsync(fd); },
@@ -127,18 +161,21 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
   auto error = [](ReplaceStep step, std::string reason) {
     return std::unexpected(ReplaceError{step, std::move(reason)});
   };
-  fs::path folder = target.parent_path();
+  auto resolved = resolve_save_target(target);
+  if (!resolved) return error(ReplaceStep::Target, resolved.error());
+  const fs::path& file = *resolved;
+  fs::path folder = file.parent_path();
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return error(ReplaceStep::CreateFolder, ec.message());
   }
-  fs::path temp = folder / temp_name_for(target);
+  fs::path temp = folder / temp_name_for(file);
   Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
   if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
   // A book kept private stays private when it is replaced.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
   // A failed save must not leave a partial copy taking up space beside the target.
   auto abandon = [&](ReplaceStep step, int err) {
     std::string reason = errno_text(err);
@@ -157,10 +194,12 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
   }
   if (steps.fsync(f.fd) != 0) return abandon(ReplaceStep::Sync, errno);
   if (::close(f.release()) != 0) return abandon(ReplaceStep::Finalize, errno);
-  if (steps.rename(temp.c_str(), target.c_str()) != 0) return abandon(ReplaceStep::Finalize, errno);
+  if (steps.rename(temp.c_str(), file.c_str()) != 0) return abandon(ReplaceStep::Finalize, errno);
   // The rename is durable only once the folder entry is on disk.
   std::string reason;
   if (!sync_folder(folder, steps, reason)) return error(ReplaceStep::Finalize, std::move(reason));
+  // Saves killed part way leave their temporary files; this target's own are cleared here.
+  remove_stale_temp_files(file, std::chrono::system_clock::now());
   return {};
 }
 
@@ -182,6 +221,8 @@ Status save_project(const ComicProject& project, const fs::path& path, const Fil
   if (done) return {};
   const char* templ = "";
   switch (done.error().step) {
+    case ReplaceStep::Target:
+      return fail(fmt::format("Could not save {}: {}", display_path(path), done.error().reason));
     case ReplaceStep::CreateFolder: templ = "Could not create folder: {}"; break;
     case ReplaceStep::CreateTemp: templ = "Could not create temp file: {}"; break;
     case ReplaceStep::Write: templ = "Could not write project bytes: {}"; break;

@@ -5,6 +5,7 @@
 // [SECTION] Atomic file replacement
 // [SECTION] Built-in backgrounds
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -56,18 +57,39 @@ struct FileSteps {
   static FileSteps system();
 };
 
-// The step of a failed replacement, so callers can word the error their own way.
-enum class ReplaceStep { CreateFolder, CreateTemp, Write, Sync, Finalize };
+// The step of a failed replacement, so callers can word the error their own way. Target: the
+// path (or the end of its links) is not a file that a save may replace.
+enum class ReplaceStep { Target, CreateFolder, CreateTemp, Write, Sync, Finalize };
 struct ReplaceError {
   ReplaceStep step;
   std::string reason;  // the system's text
 };
 
-// Creates missing folders, writes `bytes` to "{name}.{random uuid}.tmp" in the target's
-// folder (every byte, short writes resumed), flushes it to disk, closes it, renames it over
-// the target and flushes the folder. On failure the temporary file is removed and the target
-// is untouched (unless only the last folder flush failed). An existing target keeps its
-// permission bits.
+// The file a save replaces: the path itself, or the end of its chain of symbolic links (at
+// most MAX_LINKS_FOLLOWED; a relative link is read from its own folder), so that saving
+// through a link changes the file it points to and the link stays. Refused with the reason:
+// a chain too long ("Too many levels of symbolic links"), "Is a directory", or anything else
+// that is not a regular file (NOT_A_REGULAR_FILE). A path that does not exist is itself.
+inline constexpr int MAX_LINKS_FOLLOWED = 40;
+Result<std::filesystem::path> resolve_save_target(const std::filesystem::path& path);
+
+// The longest file name the file systems we run on take, in bytes.
+inline constexpr size_t MAX_FILE_NAME_BYTES = 255;
+// "{name}.{random uuid}.tmp" for a save of `target` (its own name, not a link's), the name cut
+// at a character boundary so that the whole stays within MAX_FILE_NAME_BYTES.
+std::string temp_name_for(const std::filesystem::path& target);
+// Leftovers of saves of `target` that were killed: files named as temp_name_for names them for
+// this target, not modified for at least STALE_TEMP_AGE before `now`, are removed. Nothing else
+// is touched; failures are ignored.
+inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
+void remove_stale_temp_files(const std::filesystem::path& target, std::chrono::system_clock::time_point now);
+
+// Writes through resolve_save_target's file: creates missing folders, writes `bytes` to
+// temp_name_for's name in that file's folder (every byte, short writes resumed), flushes it
+// to disk, closes it, renames it over the file and flushes the folder, then removes stale
+// leftovers of earlier saves. On failure the temporary file is removed and the file is
+// untouched (unless only the last folder flush failed). An existing file keeps its permission
+// bits.
 std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem::path& target,
                                                           std::string_view bytes,
                                                           const FileSteps& steps = FileSteps::system());

@@ -1,6 +1,8 @@
 #include "core/model/project_file.h"
 
 #include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,9 +11,12 @@
 #include "core/model/builtin_pictures.h"
 #include "core/model/json.h"
 #include "core/model/test_temp_folder.h"
+#include "core/model/unicode_text.h"
 
 namespace vx {
 namespace {
+
+namespace fs = std::filesystem;
 
 ComicProject make_book() {
   ComicProject p;
@@ -125,6 +130,11 @@ TEST(ProjectFile, LoadErrors) {
   auto folder = load_project(dir.path);
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), fmt::format("Could not read {}: Is a directory", dir.path.string()));
+  // A FIFO with no writer and a device that never ends are refused before a byte is read.
+  auto fifo = dir / "pipe.orrincomic";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& p : {fifo, fs::path("/dev/zero")})
+    EXPECT_EQ(load_project(p).error(), fmt::format("Could not read {}: not a regular file", p.string()));
 }
 
 TEST(ProjectFile, LoadsWhatTheFormatAllows) {
@@ -218,15 +228,93 @@ TEST(ProjectFile, FailedSaveLeavesOldFileUntouched) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"book.orrincomic"}) << c.what;  // no partial copy left
   }
 
-  // A temporary name the file system refuses (too long) fails before anything is written.
-  std::string long_name(240, 'b');
-  long_name += ".orrincomic";
-  const std::string long_old = "old book";
-  write_file_bytes(dir / long_name, long_old);
-  Status r = save_project(book, dir / long_name);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Could not create temp file: File name too long");
-  EXPECT_EQ(read_file_bytes(dir / long_name), long_old);
+}
+
+// Saving through a link writes the book it points to, in that book's folder; the link stays.
+TEST(ProjectFile, SavesThroughLinksToTheirBook) {
+  TempFolder dir;
+  fs::create_directories(dir / "books");
+  fs::create_directories(dir / "desk");
+  ComicProject book = make_book();
+  ASSERT_TRUE(save_project(book, dir / "books" / "real.orrincomic"));
+  // A relative link to a relative link: each is read from its own folder.
+  fs::create_symlink("../books/real.orrincomic", dir / "desk" / "hop.orrincomic");
+  fs::create_symlink("hop.orrincomic", dir / "desk" / "link.orrincomic");
+  book.title = "Saved through a link";
+  ASSERT_TRUE(save_project(book, dir / "desk" / "link.orrincomic"));
+  EXPECT_TRUE(fs::is_symlink(dir / "desk" / "link.orrincomic"));
+  EXPECT_TRUE(fs::is_symlink(dir / "desk" / "hop.orrincomic"));
+  EXPECT_EQ(load_project(dir / "books" / "real.orrincomic")->title, "Saved through a link");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"books", "desk"}));
+
+  // A link to where no book is yet creates it there; a loop and a link to a device are refused.
+  fs::create_symlink(dir / "books" / "new.orrincomic", dir / "desk" / "ahead.orrincomic");
+  ASSERT_TRUE(save_project(book, dir / "desk" / "ahead.orrincomic"));
+  EXPECT_EQ(load_project(dir / "books" / "new.orrincomic")->title, "Saved through a link");
+  fs::create_symlink("loop-b", dir / "desk" / "loop-a");
+  fs::create_symlink("loop-a", dir / "desk" / "loop-b");
+  fs::create_symlink("/dev/null", dir / "desk" / "null.orrincomic");
+  struct Case {
+    const char* name;
+    const char* reason;
+  } refused[] = {{"loop-a", "Too many levels of symbolic links"}, {"null.orrincomic", "not a regular file"}};
+  for (const auto& c : refused) {
+    auto r = save_project(book, dir / "desk" / c.name);
+    EXPECT_EQ(r.error(), fmt::format("Could not save {}: {}", (dir / "desk" / c.name).string(), c.reason));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "desk" / "null.orrincomic"));
+}
+
+// Any name the file system takes can be saved: the temporary name is cut to fit, on a
+// character boundary, keeping its random id and ".tmp".
+TEST(ProjectFile, LongNamesSave) {
+  TempFolder dir;
+  std::string ascii(240, 'b');
+  std::string wide;
+  while (wide.size() + 3 <= 244) wide += "漫";  // three bytes each
+  for (const std::string& stem : {ascii, wide}) {
+    const std::string name = stem + ".orrincomic";
+    ASSERT_LE(name.size(), MAX_FILE_NAME_BYTES);
+    std::string temp = temp_name_for(dir / name);
+    EXPECT_LE(temp.size(), MAX_FILE_NAME_BYTES);
+    EXPECT_TRUE(temp.ends_with(".tmp"));
+    EXPECT_TRUE(is_valid_utf8(temp));
+    EXPECT_TRUE(name.starts_with(temp.substr(0, temp.size() - 41)));
+    write_file_bytes(dir / name, "old book");
+    ASSERT_TRUE(save_project(make_book(), dir / name)) << name.size();
+    EXPECT_EQ(load_project(dir / name)->title, "Harbor Tales");
+  }
+  EXPECT_EQ(dir.names().size(), 2u);
+}
+
+// A save removes what killed saves of the same book left behind, once it is 10 minutes old;
+// a save that may still be running, other books' leftovers and the user's files stay.
+TEST(ProjectFile, SaveClearsStaleLeftoversOfItsBook) {
+  TempFolder dir;
+  const std::string id = "0b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b";
+  auto leftover = [&](const std::string& name, int minutes_old) {
+    write_file_bytes(dir / name, "partial");
+    auto when = fs::file_time_type::clock::now() - std::chrono::minutes(minutes_old);
+    fs::last_write_time(dir / name, when);
+  };
+  struct Case {
+    std::string name;
+    int minutes_old;
+    bool removed;
+  } cases[] = {
+      {"book.orrincomic." + id + ".tmp", 11, true},
+      {"book.orrincomic." + id + ".tmp.keep", 60, false},
+      {"book.orrincomic.1b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp", 9, false},  // may still be saving
+      {"other.orrincomic." + id + ".tmp", 60, false},
+      {"book.orrincomic.not-a-uuid-at-all-but-36-bytes-long.tmp", 60, false},
+      {"book.orrincomic.0B6F3C2E-1D4A-4E5F-8A9B-0C1D2E3F4A5B.tmp", 60, false},  // not our spelling
+  };
+  for (const auto& c : cases) leftover(c.name, c.minutes_old);
+  fs::create_directory(dir / ("book.orrincomic.2b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp"));
+  ASSERT_TRUE(save_project(make_book(), dir / "book.orrincomic"));
+  for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir / ("book.orrincomic.2b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp")));
+  EXPECT_TRUE(fs::exists(dir / "book.orrincomic"));
 }
 
 TEST(ProjectFile, ShortWritesAreResumed) {

@@ -60,7 +60,8 @@ TEST(EditorAppStart, PreferencesDecideThemeLanguageAndBrush) {
       {R"({"theme": "Light", "lang": "pt",
           "brush": {"tip": "pen", "size": 3, "opacity": 1, "smoothing": 0, "taper": 0, "colorHex": "nope"}})",
        false, 8, {0, 0, 0, 0}},
-      {"{\"theme\": \"light\", \"show_grid\": 1}", false, 0, hex_to_cmyk("#17263C")},  // unusable: defaults
+      {"{\"theme\": \"light\", \"show_grid\": 1}", true, 0, hex_to_cmyk("#17263C")},  // the grid alone falls back
+      {"{\"theme\": \"light\", \"show_grid\": 1", false, 0, hex_to_cmyk("#17263C")},   // not JSON: defaults
   };
   for (const auto& c : cases) {
     auto dir = testing::fresh_settings_dir();

@@ -1,12 +1,14 @@
 #include "ui/app/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <optional>
 
 #include <glib.h>
+
+#include "core/model/file_read.h"
+#include "core/model/project_file.h"
 
 namespace vx {
 
@@ -48,35 +50,134 @@ std::filesystem::path books_dir() {
   return dir;
 }
 
-AppPrefs load_prefs_from(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return AppPrefs::create_default();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return AppPrefs::create_default();
+namespace {
+
+// Far more than any preferences file; a larger one is not ours.
+constexpr uint64_t MAX_PREFS_FILE_BYTES = uint64_t{16} << 20;
+
+// Reads the value into `out` when it is of the type `out` takes; any other value is skipped
+// and `out` keeps what it had (its default). False only when the text is not JSON.
+template <class T>
+bool read_or_keep(JsonReader& r, T& out) {
+  const char* at = r.p;
+  const int depth = r.remaining_depth;
+  T value = out;
+  if (read_json(r, value)) {
+    out = std::move(value);
+    return true;
+  }
+  r.p = at;
+  r.remaining_depth = depth;
+  r.error.clear();
+  return json_skip_value(r);
+}
+
+// A list of paths: the strings in it, anything else in it skipped; not a list: `out` kept.
+bool read_paths(JsonReader& r, std::vector<std::filesystem::path>& out) {
+  if (json_peek(r) != '[') return json_skip_value(r);
+  if (!json_enter(r)) return false;
+  std::vector<std::filesystem::path> paths;
+  bool first = true;
+  while (json_next_element(r, first)) {
+    if (json_peek(r) != '"') {
+      if (!json_skip_value(r)) return false;
+      continue;
+    }
+    std::string s;
+    if (!read_json(r, s)) return false;
+    paths.emplace_back(std::move(s));
+  }
+  if (!r.error.empty()) return false;
+  json_leave(r);
+  ++r.p;  // the ']' json_next_element stopped at
+  out = std::move(paths);
+  return true;
+}
+
+// Walks an object's members, handing each known key's value to `member` (which returns false
+// only for text that is not JSON); unknown keys are skipped. Not an object: skipped whole.
+template <class F>
+bool read_members(JsonReader& r, F&& member) {
+  if (json_peek(r) != '{') return json_skip_value(r);
+  if (!json_enter(r)) return false;
+  bool first = true;
+  std::string key;
+  while (json_next_key(r, first, key)) {
+    if (!json_colon(r)) return false;
+    std::optional<bool> known = member(key);
+    if (known ? !*known : !json_skip_value(r)) return false;
+  }
+  if (!r.error.empty()) return false;
+  json_leave(r);
+  ++r.p;  // the '}' json_next_key stopped at
+  return true;
+}
+
+bool read_brush(JsonReader& r, BrushProfile& b) {
+  return read_members(r, [&](const std::string& key) -> std::optional<bool> {
+    if (key == "tip") return read_or_keep(r, b.tip);
+    if (key == "size") return read_or_keep(r, b.size);
+    if (key == "opacity") return read_or_keep(r, b.opacity);
+    if (key == "smoothing") return read_or_keep(r, b.smoothing);
+    if (key == "taper") return read_or_keep(r, b.taper);
+    if (key == "pressure") return read_or_keep(r, b.pressure);
+    if (key == "colorHex") return read_or_keep(r, b.color_hex);
+    return std::nullopt;
+  });
+}
+
+}  // namespace
+
+std::optional<AppPrefs> parse_prefs(std::string_view text) {
   JsonReader r = JsonReader::create(text);
-  if (json_peek(r) != '{') return AppPrefs::create_default();  // one object, nothing else
-  auto prefs = parse_json<AppPrefs>(text);
-  return prefs ? *prefs : AppPrefs::create_default();
+  if (json_peek(r) != '{') return std::nullopt;  // one object, nothing else
+  AppPrefs p;
+  bool ok = read_members(r, [&](const std::string& key) -> std::optional<bool> {
+    if (key == "theme") return read_or_keep(r, p.theme);
+    if (key == "lang") return read_or_keep(r, p.lang);
+    if (key == "show_guides") return read_or_keep(r, p.show_guides);
+    if (key == "show_grid") return read_or_keep(r, p.show_grid);
+    if (key == "tools_on_right") return read_or_keep(r, p.tools_on_right);
+    if (key == "fill_source") return read_or_keep(r, p.fill_source);
+    if (key == "brush") return read_brush(r, p.brush);
+    if (key == "custom_font_paths") return read_paths(r, p.custom_font_paths);
+    if (key == "recent_files") return read_paths(r, p.recent_files);
+    return std::nullopt;
+  });
+  if (!ok || json_peek(r) != '\0' || r.p != r.end) return std::nullopt;
+  // A font listed again is the same font: it is imported once.
+  std::vector<std::filesystem::path> fonts;
+  for (auto& f : p.custom_font_paths)
+    if (std::none_of(fonts.begin(), fonts.end(), [&](const auto& g) { return same_path(f, g); }))
+      fonts.push_back(std::move(f));
+  p.custom_font_paths = std::move(fonts);
+  return p;
+}
+
+AppPrefs load_prefs_from(const std::filesystem::path& file) {
+  auto bytes = read_regular_file(file, MAX_PREFS_FILE_BYTES);
+  if (!bytes) return AppPrefs::create_default();
+  return parse_prefs(*bytes).value_or(AppPrefs::create_default());
 }
 
 AppPrefs load_prefs() { return load_prefs_from(settings_dir() / "prefs.json"); }
 
 void save_prefs_to(const std::filesystem::path& file, const AppPrefs& prefs) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
   auto text = to_json(prefs);
   if (!text) return;
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const char* p = text->data();
-  size_t left = text->size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
+  // A file that was never preferences (not JSON at all) is kept beside, not overwritten.
+  auto target = resolve_save_target(file);
+  if (!target) return;  // a folder or a device at that name: nothing to write over
+  if (is_readable_regular_file(*target, UINT64_MAX)) {
+    auto old = read_regular_file(*target, MAX_PREFS_FILE_BYTES);
+    if (!old || !parse_prefs(*old)) {
+      std::filesystem::path bad = *target;
+      bad += ".bad";
+      if (::rename(target->c_str(), bad.c_str()) != 0) return;
+    }
   }
-  ::close(fd);
+  // Whole or not at all: a crash or a full disk mid-save leaves the old file.
+  (void)replace_file_atomically(file, *text);
 }
 
 void save_prefs(const AppPrefs& prefs) { save_prefs_to(settings_dir() / "prefs.json", prefs); }

@@ -1,7 +1,9 @@
 // ui/app/prefs.h: the settings folder and the preferences file "prefs.json".
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/json.h"
@@ -33,11 +35,19 @@ std::filesystem::path settings_dir();
 // settings_dir()/"Books", created with its parents (a failure is ignored).
 std::filesystem::path books_dir();
 
-// Missing, unreadable or malformed files give the defaults, silently.
+// The preferences of a JSON object: a key that is missing or holds a value of another type
+// (or an unknown variant) takes its default alone, inside "brush" too; a list keeps its
+// strings; the last of a repeated key counts; unknown keys are skipped; a font path listed
+// again is dropped. None when the text is not one JSON object (with white space around).
+std::optional<AppPrefs> parse_prefs(std::string_view text);
+// Anything that is not a regular file within the size limit, or not JSON, gives the defaults,
+// silently.
 AppPrefs load_prefs();
 AppPrefs load_prefs_from(const std::filesystem::path& file);
-// Writes the whole file in place; every failure is ignored. A path that is not UTF-8 stops
-// the save before anything is written.
+// Writes the whole file to a temporary file, flushed and renamed over the old one (through a
+// link, to the file it points to). An old file that is not JSON is first kept as
+// "prefs.json.bad". Every failure is ignored; a path that is not UTF-8 stops the save before
+// anything is written.
 void save_prefs(const AppPrefs& prefs);
 void save_prefs_to(const std::filesystem::path& file, const AppPrefs& prefs);
 

@@ -5,6 +5,11 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "core/model/test_temp_folder.h"
 
 namespace vx {
 namespace {
@@ -39,35 +44,88 @@ TEST(Prefs, DefaultFileIsExactlyNineteenLines) {
   EXPECT_EQ(load_prefs_from(f), AppPrefs::create_default());
 }
 
-TEST(Prefs, PartialAndUnusableFiles) {
-  AppPrefs light = AppPrefs::create_default();
-  light.theme = "light";
-  EXPECT_EQ(load_text("{\"theme\": \"light\"}"), light);
-  EXPECT_EQ(load_text("{\"theme\": \"light\", \"extra\": [1, {\"a\": 2}]}"), light);
-  EXPECT_EQ(load_text("{\"theme\": \"Light\"}").theme, "Light");
+// A key missing or of the wrong type takes its default alone; the others keep their values.
+TEST(Prefs, EachKeyFallsBackOnItsOwn) {
   const AppPrefs D = AppPrefs::create_default();
-  for (const char* bad : {"{\"theme\": \"light\", \"show_grid\": \"yes\"}",
-                          "{\"theme\": \"light\", \"fill_source\": \"AllVisible\"}",
-                          "{\"theme\": \"light\", \"lang\": \"de\", \"lang\": \"fr\"}",
-                          "\xEF\xBB\xBF{\"theme\": \"light\"}", "{\"theme\": \"light\"} x", "",
-                          "{\"theme\": null}", "{\"recent_files\": [1]}",
-                          "{\"theme\": \"light\", \"custom_font_paths\": null}",
-                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": 3, \"size\": 4, "
-                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
-                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"Pen\", \"size\": 3, "
-                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
-                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": \"3\", "
-                          "\"opacity\": 1, \"smoothing\": 0, \"taper\": 0, \"colorHex\": \"#000000\"}}",
-                          "{\"theme\": \"light\", \"brush\": {\"tip\": \"pen\", \"size\": 3, \"opacity\": 1, "
-                          "\"smoothing\": 0, \"taper\": 0}}"})
+  const std::string brush_tail = R"("opacity": 0.5, "smoothing": 0, "taper": 0, "colorHex": "#000000")";
+  struct Case {
+    std::string text;
+    std::function<void(AppPrefs&)> want;  // applied to the defaults
+  } cases[] = {
+      {R"({"theme": "light"})", [](AppPrefs& p) { p.theme = "light"; }},
+      {R"({"theme": "Light", "extra": [1, {"a": 2}]})", [](AppPrefs& p) { p.theme = "Light"; }},
+      {R"({"theme": "light", "show_grid": "yes", "tools_on_right": true})",
+       [](AppPrefs& p) { p.theme = "light", p.tools_on_right = true; }},
+      {R"({"theme": "light", "fill_source": "AllVisible"})", [](AppPrefs& p) { p.theme = "light"; }},
+      {R"({"fill_source": "inksOnly", "lang": "de", "lang": "fr"})",
+       [](AppPrefs& p) { p.fill_source = FillSource::InksOnly, p.lang = "fr"; }},
+      {R"({"theme": null, "lang": 5, "show_guides": false})", [](AppPrefs& p) { p.show_guides = false; }},
+      {R"({"theme": "light", "recent_files": [1, "/b/a.orrincomic", null], "custom_font_paths": null})",
+       [](AppPrefs& p) { p.theme = "light", p.recent_files = {"/b/a.orrincomic"}; }},
+      {R"({"brush": {"tip": "Pen", "size": 3, "size": 4, )" + brush_tail + "}}",
+       [](AppPrefs& p) { p.brush.size = 4, p.brush.opacity = 0.5, p.brush.smoothing = 0, p.brush.taper = 0,
+                         p.brush.color_hex = "#000000"; }},
+      {R"({"brush": {"tip": "marker", "size": "3", "opacity": 0.5, "wet": true}})",
+       [](AppPrefs& p) { p.brush.tip = BrushTip::Marker, p.brush.opacity = 0.5; }},
+      {R"({"theme": "light", "brush": [1, 2]})", [](AppPrefs& p) { p.theme = "light"; }},
+  };
+  for (const auto& c : cases) {
+    AppPrefs want = D;
+    c.want(want);
+    EXPECT_EQ(load_text(c.text), want) << c.text;
+  }
+}
+
+TEST(Prefs, FilesThatAreNotJsonGiveTheDefaults) {
+  const AppPrefs D = AppPrefs::create_default();
+  for (const char* bad : {"\xEF\xBB\xBF{\"theme\": \"light\"}", "{\"theme\": \"light\"} x", "",
+                          "[\"light\"]", "{\"theme\": \"light\"", "{\"theme\": \"li\\qght\"}"})
     EXPECT_EQ(load_text(bad), D) << bad;
-  auto no_pressure = load_text(
-      "{\"brush\": {\"tip\": \"marker\", \"size\": 3, \"opacity\": 1, \"smoothing\": 0, \"taper\": 0, "
-      "\"colorHex\": \"#000000\", \"wet\": true}}");
-  EXPECT_EQ(no_pressure.brush.tip, BrushTip::Marker);
-  EXPECT_EQ(no_pressure.brush.pressure, 1.0);
-  EXPECT_EQ(no_pressure.brush.size, 3.0);
   EXPECT_EQ(load_prefs_from(temp_file("missing.json")), D);
+}
+
+// A FIFO, a device or a folder at the file's place gives the defaults, never a hang or an abort.
+TEST(Prefs, WhatIsNotAFileGivesTheDefaults) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.json");
+  std::filesystem::create_directories(dir / "folder.json");
+  for (const char* name : {"fifo.json", "zero.json", "folder.json"})
+    EXPECT_EQ(load_prefs_from(dir / name), AppPrefs::create_default()) << name;
+  save_prefs_to(dir / "folder.json", AppPrefs::create_default());  // nothing to write over: ignored
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.json"));
+}
+
+TEST(Prefs, AFontListedManyTimesIsListedOnce) {
+  std::string text = R"({"custom_font_paths": [)";
+  for (int i = 0; i < 200; ++i) text += R"("/fonts/Big.ttf", "/fonts//Big.ttf", )";
+  text += R"("/fonts/Other.ttf"]})";
+  EXPECT_EQ(load_text(text).custom_font_paths,
+            (std::vector<std::filesystem::path>{"/fonts/Big.ttf", "/fonts/Other.ttf"}));
+}
+
+// The file is replaced whole; one that was not JSON is kept beside as "prefs.json.bad" first,
+// one that was (even with a wrong-typed key) is simply replaced.
+TEST(Prefs, SavingKeepsAFileThatWasNotJson) {
+  TempFolder dir;
+  const auto file = dir / "prefs.json";
+  write_file_bytes(file, "theme = light\n");
+  AppPrefs p;
+  p.theme = "light";
+  save_prefs_to(file, p);
+  EXPECT_EQ(load_prefs_from(file), p);
+  EXPECT_EQ(read_all(dir / "prefs.json.bad"), "theme = light\n");
+  write_file_bytes(file, R"({"theme": "light", "show_grid": "yes"})");
+  save_prefs_to(file, p);
+  EXPECT_EQ(read_all(dir / "prefs.json.bad"), "theme = light\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"prefs.json", "prefs.json.bad"}));  // no temporary left
+
+  // Through a link the file it points to is replaced and the link stays.
+  write_file_bytes(dir / "real.json", "{}");
+  std::filesystem::create_symlink("real.json", dir / "linked.json");
+  save_prefs_to(dir / "linked.json", p);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.json"));
+  EXPECT_EQ(load_prefs_from(dir / "real.json"), p);
 }
 
 TEST(Prefs, RecentFiles) {
