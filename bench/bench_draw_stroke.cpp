@@ -120,6 +120,37 @@ void BM_FillPageOfStrokes(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPageOfStrokes)->ArgsProduct({{0, 1}, {72, 300}})->Unit(benchmark::kMillisecond);
 
+// Hatching drawn in one stroke: n points alternating between the top and the bottom of the
+// page, each segment crossing every row of it, against the same segments drawn as n - 1
+// strokes of two points. Goal: the one stroke within 2x of the separate ones at 3,000 points.
+// Args: points, one stroke (0) or separate strokes (1).
+void BM_HatchingStroke(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool separate = state.range(1) == 1;
+  vx::PagePixmap raster = a4_raster(72);
+  vx::VectorStroke one;
+  one.tip = vx::BrushTip::Pen;
+  one.color_hex = "#17263C";
+  one.size = 1.5f;
+  for (int i = 0; i < n; ++i)
+    one.points.push_back({30 + 535.0f * float(i) / float(n), i % 2 ? 60.0f : 780.0f, 1});
+  std::vector<vx::VectorStroke> strokes;
+  if (separate)
+    for (int i = 0; i + 1 < n; ++i) {
+      vx::VectorStroke s = one;
+      s.points = {one.points[size_t(i)], one.points[size_t(i) + 1]};
+      strokes.push_back(std::move(s));
+    }
+  else
+    strokes.push_back(one);
+  for (auto _ : state) {
+    for (size_t k = 0; k < strokes.size(); ++k) vx::draw_stroke(raster, strokes[k], 1, 17 + k);
+    benchmark::DoNotOptimize(raster.data.data());
+  }
+  state.SetLabel(separate ? "separate strokes" : "one stroke");
+}
+BENCHMARK(BM_HatchingStroke)->ArgsProduct({{1000, 3000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 void BM_CopyRaster(benchmark::State& state) {
   int dpi = int(state.range(0));
   vx::PagePixmap raster = a4_raster(dpi);

@@ -206,6 +206,18 @@ void add_circle_double(SampleRows rows, double dx, double dy0, double r, size_t 
   }
 }
 
+// Sorts pairs: by insertion while they are few (the usual case), else in n log n, as a stroke
+// that crosses a row thousands of times gives thousands of pieces.
+template <class T>
+void sort_few(std::vector<T>& v) {
+  if (v.size() > 24) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  for (size_t i = 1; i < v.size(); ++i)
+    for (size_t k = i; k > 0 && v[k] < v[k - 1]; --k) std::swap(v[k], v[k - 1]);
+}
+
 // One pixel row's coverage deltas, in 1/256 pixel per sample row: column x is covered by the
 // sum of cover[0..x], which is zero outside the runs of columns whose deltas changed.
 struct RowCover {
@@ -222,19 +234,23 @@ struct RowCover {
     cover[ib] += int32_t(fb) - SUB_X;
     cover[ib + 1] -= int32_t(fb);
     const int first = int(ia), end = int(ib) + 2;
-    for (auto& r : *runs)  // as many as the row has separate pieces: few
+    // Each sample row hands its spans over from left to right, so a span nearly always joins
+    // the run made last; the rest are merged once the row is complete. (Searching every run
+    // here made a row that a stroke crosses thousands of times quadratic.)
+    if (!runs->empty()) {
+      auto& r = runs->back();
       if (first <= r.second && end >= r.first) {
         r = {std::min(r.first, first), std::max(r.second, end)};
         return;
       }
+    }
     runs->push_back({first, end});
   }
 
   // Sorts and merges the runs.
   void merge_runs() {
     auto& r = *runs;
-    for (size_t i = 1; i < r.size(); ++i)  // few: sort by insertion
-      for (size_t k = i; k > 0 && r[k] < r[k - 1]; --k) std::swap(r[k], r[k - 1]);
+    sort_few(r);
     size_t out = 0;
     for (size_t i = 1; i < r.size(); ++i) {
       if (r[i].first <= r[out].second)
@@ -258,8 +274,7 @@ void add_sample_row(UnionScratch& s, size_t j, RowCover& row) {
   if (oa < ob) spans.push_back({oa, ob});
   for (uint32_t k = s.closed_head[j]; k != NO_SPAN; k = s.closed[k].next)
     spans.push_back({s.closed[k].a, s.closed[k].b});
-  for (size_t i = 1; i < spans.size(); ++i)  // few: sort by insertion
-    for (size_t k = i; k > 0 && spans[k] < spans[k - 1]; --k) std::swap(spans[k], spans[k - 1]);
+  sort_few(spans);
   std::pair<float, float> cur = spans[0];
   for (size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].first <= cur.second) {

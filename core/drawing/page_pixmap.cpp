@@ -22,12 +22,65 @@ static uint64_t pixmap_byte_budget() {
   return uint64_t(pages) / 2 * uint64_t(page_size);
 }
 
+namespace {
+
+// Spare raster bytes of this thread, for create(). Bounded so that print-size renders (a 300 dpi
+// page is 58 MiB) are never held: those are rare, and their memory goes back at once.
+constexpr size_t SPARE_MAX_BYTES = size_t{16} << 20, SPARE_TOTAL_BYTES = size_t{40} << 20;
+constexpr size_t SPARE_COUNT = 8;
+
+struct Spares {
+  std::vector<std::vector<uint8_t>> buffers;
+  size_t bytes = 0;
+
+  std::optional<std::vector<uint8_t>> take(size_t size) {
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      if (buffers[i].capacity() != size) continue;
+      std::vector<uint8_t> out = std::move(buffers[i]);
+      buffers.erase(buffers.begin() + std::ptrdiff_t(i));
+      bytes -= size;
+      return out;
+    }
+    return std::nullopt;
+  }
+
+  void give(std::vector<uint8_t>&& v) {
+    const size_t size = v.capacity();
+    if (size == 0 || size > SPARE_MAX_BYTES) return;
+    while (!buffers.empty() && (bytes + size > SPARE_TOTAL_BYTES || buffers.size() >= SPARE_COUNT)) {
+      bytes -= buffers.front().capacity();
+      buffers.erase(buffers.begin());
+    }
+    if (bytes + size > SPARE_TOTAL_BYTES) return;
+    bytes += size;
+    buffers.push_back(std::move(v));
+  }
+};
+
+thread_local Spares spares;
+
+}  // namespace
+
+void PagePixmap::recycle(PagePixmap&& done) {
+  std::vector<uint8_t> bytes = std::move(done.data);
+  done = PagePixmap{};
+  spares.give(std::move(bytes));
+}
+
 std::optional<PagePixmap> PagePixmap::create(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > MAX_PIXMAP_SIDE || height > MAX_PIXMAP_SIDE)
     return std::nullopt;
   uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;  // < 2^32 given the side limit
   if (bytes > pixmap_byte_budget()) return std::nullopt;
   PagePixmap pixmap;
+  if (std::optional<std::vector<uint8_t>> spare = spares.take(size_t(bytes))) {
+    pixmap.data = std::move(*spare);
+    pixmap.data.resize(size_t(bytes));  // within its capacity: no reallocation
+    std::memset(pixmap.data.data(), 0, pixmap.data.size());
+    pixmap.width = width;
+    pixmap.height = height;
+    return pixmap;
+  }
   try {
     pixmap.data.assign(size_t(bytes), 0);
   } catch (const std::bad_alloc&) {

@@ -37,6 +37,10 @@ struct PagePixmap {
   void set_pixel_premultiplied(uint32_t x, uint32_t y, Rgba8 premultiplied);
   void set_pixel_straight(uint32_t x, uint32_t y, Rgba8 straight);
   void fill(Rgba8 straight);  // every pixel, replaced (no blending)
+  // Hands the bytes back for the next create() of this size on this thread: a raster the kernel
+  // has already given pages to is cleared far faster than fresh memory is faulted in. Small
+  // rasters only (screen sizes), a few at a time; the pixmap is left empty.
+  static void recycle(PagePixmap&& done);
   // Both sides non-zero and exactly width * height * 4 bytes: safe to walk.
   bool is_whole() const { return width && height && data.size() == size_t(width) * height * 4; }
 };

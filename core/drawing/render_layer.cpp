@@ -10,7 +10,8 @@
 #include "core/drawing/layer_composite.h"
 #include "core/drawing/panel_paths.h"
 #include "core/drawing/raster_math.h"
-#include "core/export/place_image.h"
+#include "core/drawing/render_cache.h"
+#include "core/export/picture_cache.h"
 #include "core/model/base64.h"
 
 namespace vx {
@@ -22,27 +23,21 @@ RasterSize layer_raster_size(double page_width, double page_height, float scale)
 
 namespace {
 
-// The stored picture, stretched over the whole raster without smoothing.
-void draw_stored_picture(PagePixmap& layer, const SharedText& b64) {
-  Result<std::vector<uint8_t>> bytes = base64_decode(b64.view());
-  if (!bytes) return;
-  std::optional<PagePixmap> picture = picture_pixmap(*bytes);
-  if (!picture) return;
-  PixmapSurface source = PixmapSurface::read_only(*picture);
-  PixmapCanvas canvas(layer);
-  if (!source || !canvas) return;
-  cairo_t* cr = canvas.cr();
-  cairo_scale(cr, double(layer.width) / picture->width, double(layer.height) / picture->height);
-  cairo_set_source_surface(cr, source.get(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_paint(cr);
+// A raster of the layer's size holding its stored picture stretched over it without smoothing
+// (transparent when the picture does not decode), or a transparent raster without one.
+std::optional<PagePixmap> layer_base_raster(const ComicLayer& layer, RasterSize size) {
+  std::optional<PagePixmap> out = PagePixmap::create(size.width, size.height);
+  if (!out || !layer.drawing_png_b64) return out;
+  std::shared_ptr<const PagePixmap> picture =
+      cached_stretched_picture(*layer.drawing_png_b64, size.width, size.height);
+  if (picture && picture->width == out->width && picture->height == out->height)
+    std::memcpy(out->data.data(), picture->data.data(), out->data.size());
+  return out;
 }
 
 // A copy of `from` at `like`'s size: cut or padded with transparent pixels at the right and
 // bottom (a page raster can exceed a layer raster on pages under 24 pixels).
 std::optional<PagePixmap> copy_at_size(const PagePixmap& from, const PagePixmap& like) {
-  if (from.width == like.width && from.height == like.height) return from;
   std::optional<PagePixmap> out = PagePixmap::create(like.width, like.height);
   if (!out) return std::nullopt;
   uint32_t w = std::min(from.width, like.width), h = std::min(from.height, like.height);
@@ -99,9 +94,8 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
                                               std::optional<PagePixmap>* source_to_take,
                                               StrokeCoverageCache* strokes) {
   RasterSize size = layer_raster_size(page_width, page_height, scale);
-  std::optional<PagePixmap> out = PagePixmap::create(size.width, size.height);
+  std::optional<PagePixmap> out = layer_base_raster(layer, size);
   if (!out) return std::nullopt;
-  if (layer.drawing_png_b64) draw_stored_picture(*out, *layer.drawing_png_b64);
 
   if (!layer.patches.empty()) {
     std::optional<PagePixmap> source;
@@ -114,6 +108,7 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
       for (size_t k = 0; k < layer.strokes.size(); ++k)
         draw_one(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
       for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
+      PagePixmap::recycle(std::move(*source));
     }
   }
 
@@ -125,6 +120,7 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
       for (size_t k = 0; k < layer.mask_strokes.size(); ++k)
         draw_stroke(*mask, layer.mask_strokes[k], scale, k + MASK_STROKE_SEED_BASE);
       apply_mask(*out, *mask, layer.mask_inverted);
+      PagePixmap::recycle(std::move(*mask));
     }
   }
   return out;
@@ -166,9 +162,87 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
   return out;
 }
 
+namespace {
+
+// No stored picture, fill or stroke: the raster would stay transparent (a mask only hides).
+bool draws_nothing(const ComicLayer& layer) {
+  return (!layer.drawing_png_b64 || layer.drawing_png_b64->empty()) && layer.patches.empty() &&
+         layer.strokes.empty();
+}
+
+// What a layer's raster is drawn from: the layer, the raster's size and scale, and for a layer
+// with fills whatever can bound them (the panels and the other layers' strokes). Also the
+// digest of the same layer without its last stroke, when that raster plus the last stroke
+// gives this one (no fills, no mask): a stroke just drawn costs only itself.
+struct LayerDigests {
+  Digest full;
+  std::optional<Digest> without_last;
+  DigestPins pins;
+};
+
+LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
+                           const PagePixmap& target) {
+  ContentHash h;
+  const ComicLayer& layer = page.layers[index];
+  const RasterSize size = layer_raster_size(page.width, page.height, scale);
+  h.word(0x4C61796572ull);  // "Layer"
+  hash_value(h, scale);
+  hash_value(h, size.width);
+  hash_value(h, size.height);
+  HashFields fields{h, "strokes"};
+  json_fields(fields, layer);
+  if (!layer.patches.empty()) {
+    hash_value(h, index);
+    hash_value(h, target.width);
+    hash_value(h, target.height);
+    hash_value(h, page.panels);
+    for (const ComicLayer& other : page.layers) {
+      hash_value(h, other.is_visible);
+      hash_value(h, other.kind);
+      hash_value(h, other.strokes);
+    }
+  }
+  const bool stacks = layer.patches.empty() && (layer.mask_disabled || layer.mask_strokes.empty());
+  LayerDigests out;
+  const size_t n = layer.strokes.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 1 == n && stacks) {
+      ContentHash before = h;
+      before.word(k);  // the stroke count
+      out.without_last = before.digest();
+    }
+    hash_value(h, layer.strokes[k]);
+  }
+  h.word(n);
+  out.full = h.digest();
+  out.pins = h.take_pins();
+  return out;
+}
+
+// The layer's raster from the cached one without its last stroke, when that is kept.
+std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDigests& key,
+                                        float scale, StrokeCoverageCache* strokes) {
+  if (!key.without_last) return std::nullopt;
+  std::shared_ptr<const PagePixmap> before = find_cached_raster(*key.without_last);
+  if (!before) return std::nullopt;
+  std::optional<PagePixmap> out = PagePixmap::create(before->width, before->height);
+  if (!out || out->data.size() != before->data.size()) return std::nullopt;
+  std::memcpy(out->data.data(), before->data.data(), out->data.size());
+  const size_t k = layer.strokes.size() - 1;
+  draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
+  return out;
+}
+
+}  // namespace
+
 void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                       const CoverageMask* panel_clip) {
-  std::optional<PagePixmap> base;  // the last visible layer without clipToBelow
+  std::shared_ptr<const PagePixmap> base;  // the last visible layer without clipToBelow
+  bool base_is_clear = false;  // that layer draws nothing: what is clipped to it is hidden
+  auto drop = [](std::optional<PagePixmap>& p) {
+    if (p) PagePixmap::recycle(std::move(*p));
+    p.reset();
+  };
   // "allVisible" and "inksOnly" sources do not depend on the layer being filled, so one raster
   // of each serves every layer of the page; the last layer to use one takes it over.
   std::optional<PagePixmap> shared_source[2];
@@ -182,26 +256,41 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
     const ComicLayer& layer = page.layers[i];
     if (!layer.is_visible) {
       base.reset();
+      base_is_clear = false;
       continue;
     }
-    std::optional<PagePixmap> own_source;
-    std::optional<PagePixmap>* source = &own_source;
-    bool needed_later = false;  // a shared source another layer above will fill against
-    if (!layer.patches.empty()) {
-      FillSource kind = layer.patches.front().fill_source;
-      if (kind == FillSource::AllVisible || kind == FillSource::InksOnly) {
-        source = &shared_source[kind == FillSource::AllVisible ? 0 : 1];
-        for (size_t j = i + 1; j < page.layers.size() && !needed_later; ++j)
-          needed_later = page.layers[j].is_visible && !page.layers[j].patches.empty() &&
-                         page.layers[j].patches.front().fill_source == kind;
-      }
-      if (!*source)
-        *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
+    // A layer that draws nothing changes no pixel in any blend mode: no raster is made for it.
+    if (draws_nothing(layer) || (layer.clip_to_below && base_is_clear)) {
+      if (!layer.clip_to_below) base.reset(), base_is_clear = true;
+      continue;
     }
-    std::optional<PagePixmap> raster =
-        render_layer_taking(layer, page.width, page.height, scale, *source ? &**source : nullptr,
-                            needed_later ? nullptr : source, cache);
-    if (!raster) continue;
+    LayerDigests key = layer_digests(page, i, scale, target);
+    std::shared_ptr<const PagePixmap> raster = find_cached_raster(key.full);
+    if (!raster)
+      if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache))
+        raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+    if (!raster) {
+      std::optional<PagePixmap> own_source;
+      std::optional<PagePixmap>* source = &own_source;
+      bool needed_later = false;  // a shared source another layer above will fill against
+      if (!layer.patches.empty()) {
+        FillSource kind = layer.patches.front().fill_source;
+        if (kind == FillSource::AllVisible || kind == FillSource::InksOnly) {
+          source = &shared_source[kind == FillSource::AllVisible ? 0 : 1];
+          for (size_t j = i + 1; j < page.layers.size() && !needed_later; ++j)
+            needed_later = page.layers[j].is_visible && !page.layers[j].patches.empty() &&
+                           page.layers[j].patches.front().fill_source == kind;
+        }
+        if (!*source)
+          *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
+      }
+      std::optional<PagePixmap> made = render_layer_taking(
+          layer, page.width, page.height, scale, *source ? &**source : nullptr,
+          needed_later ? nullptr : source, cache);
+      drop(own_source);
+      if (!made) continue;
+      raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+    }
     std::optional<CompositeMask> mask;
     if (layer.clip_to_below && base)
       mask = CompositeMask::alpha_of(*base);
@@ -209,8 +298,13 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
       mask = CompositeMask::of(*panel_clip);
     composite_pixmap(target, *raster, drawn_opacity(layer), layer.blend_mode,
                      mask ? &*mask : nullptr);
-    if (!layer.clip_to_below) base = std::move(raster);
+    if (!layer.clip_to_below) {
+      base = std::move(raster);
+      base_is_clear = false;
+    }
   }
+  drop(shared_source[0]);
+  drop(shared_source[1]);
 }
 
 }  // namespace vx

@@ -1,3 +1,4 @@
+#include "core/export/picture_cache.h"
 #include "core/export/element_renderer.h"
 
 #include <algorithm>
@@ -193,8 +194,9 @@ void render_element(PagePixmap& pixmap, const ComicElement& e, float scale,
   if (auto picture = element_balloon_picture(e)) {
     // The catalogue picture stands in for shape, tail and box, whatever the kind, and is never
     // turned; only its lettering follows the rotation.
-    draw_image_in_rect(pixmap, *picture, box.x * scale, box.y * scale, box.w * scale,
-                       box.h * scale, 1.0f, nullptr, 1.0f, 0.0f, 0.0f);
+    if (auto decoded = cached_static_picture(*picture))
+      draw_picture_in_rect(pixmap, *decoded, box.x * scale, box.y * scale, box.w * scale,
+                           box.h * scale, nullptr, 1.0f, 0.0f, 0.0f);
     draw_lettering(pixmap, e, fonts, scale, text_color, 0, 0);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "core/drawing/page_pixmap.h"
 #include "core/drawing/raster_math.h"
+#include "core/export/glyph_cache.h"
 
 namespace vx {
 namespace {
@@ -223,7 +224,7 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
       const float k = static_cast<float>(columns[c].size());
       float baseline = top + std::fmax((ah - k * step) * 0.5f, 0.0f) + 0.85f * t;
       for (char32_t ch : columns[c]) {
-        draw_glyph(target, font_for_char(fonts, main, ch), ch, t, gx, baseline);
+        draw_glyph_cached(target, font_for_char(fonts, main, ch), ch, t, gx, baseline);
         baseline += step;
       }
     }
@@ -248,7 +249,7 @@ void draw_lettering(GlyphTarget target, const ComicElement& element, const FontS
     const float baseline = y0 + static_cast<float>(j) * lh;
     for (size_t i = lines[j].begin; i < lines[j].end; ++i) {
       const LetterChar& c = measured[i];
-      draw_glyph(target, *c.font, c.ch, g, pen, baseline);
+      draw_glyph_cached(target, *c.font, c.ch, g, pen, baseline);
       pen += advance_at(c, g);
     }
   }

@@ -1,6 +1,7 @@
 #include "core/export/page_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <new>
@@ -8,8 +9,10 @@
 
 #include "core/drawing/page_path.h"
 #include "core/drawing/panel_paths.h"
+#include "core/export/picture_cache.h"
 #include "core/export/place_image.h"
 #include "core/drawing/raster_math.h"
+#include "core/drawing/render_cache.h"
 #include "core/drawing/render_layer.h"
 #include "core/export/element_renderer.h"
 #include "core/model/base64.h"
@@ -20,10 +23,6 @@ namespace vx {
 namespace {
 
 Rgba8 opaque(Rgba8 c) { return {c.r, c.g, c.b, 255}; }
-
-std::span<const uint8_t> bytes_of(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 const ComicPanel* find_panel(const ComicPage& page, const Uuid& id) {
   for (const ComicPanel& p : page.panels)
@@ -81,8 +80,11 @@ void paint_paper(PagePixmap& target, const ComicPage& page, float scale) {
 
 void draw_placed_images(PagePixmap& target, const ComicPage& page, float scale) {
   for (const ComicPlacedImage& img : page.placed_images) {
-    auto bytes = base64_decode(img.data_b64.view());
-    if (!bytes) continue;
+    const float opacity = float(drawn_opacity(img));
+    if (!(opacity > 0)) continue;
+    std::shared_ptr<const PagePixmap> picture =
+        cached_picture(img.data_b64, PictureText::Base64, std::fmin(opacity, 1.0f));
+    if (!picture) continue;
     CanvasRect box = img.frame;
     std::optional<CoverageMask> mask;
     if (img.panel_id) {
@@ -94,11 +96,11 @@ void draw_placed_images(PagePixmap& target, const ComicPage& page, float scale) 
         }
       }
     }
-    draw_image_in_rect(target, *bytes, to_f32(box.origin.x) * scale,
-                       to_f32(box.origin.y) * scale, to_f32(box.size.width) * scale,
-                       to_f32(box.size.height) * scale, float(drawn_opacity(img)),
-                       mask ? &*mask : nullptr, float(drawn_zoom(img)),
-                       to_f32(img.pan_x) * scale, to_f32(img.pan_y) * scale);
+    draw_picture_in_rect(target, *picture, to_f32(box.origin.x) * scale,
+                         to_f32(box.origin.y) * scale, to_f32(box.size.width) * scale,
+                         to_f32(box.size.height) * scale, mask ? &*mask : nullptr,
+                         float(drawn_zoom(img)), to_f32(img.pan_x) * scale,
+                         to_f32(img.pan_y) * scale);
   }
 }
 
@@ -152,6 +154,24 @@ void draw_join_bands(PagePixmap& target, const ComicPage& page, float scale) {
 
 // ---- Rendering ----
 
+namespace {
+
+void draw_page_base(PagePixmap& page_raster, const ComicPage& page, float s, bool transparent) {
+  if (!transparent) paint_paper(page_raster, page, s);
+  if (page.background_image) {
+    // The built-in background replaces the panel fills; it is fitted whole and centred.
+    if (auto picture = cached_picture(*page.background_image, PictureText::FileBytes))
+      draw_picture_in_rect(page_raster, *picture, 0, 0, float(page_raster.width),
+                           float(page_raster.height), nullptr, 1.0f, 0, 0);
+  } else {
+    for (const ComicPanel& panel : page.panels)
+      draw_panel_fill(page_raster, panel, Affine::scale(s));
+  }
+  draw_placed_images(page_raster, page, s);
+}
+
+}  // namespace
+
 Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSet& fonts,
                                bool transparent) {
   const PageRasterSize size = page_raster_size(page, dpi);
@@ -161,22 +181,49 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
   if (!created) return fail("Pixmap alloc failed");
   PagePixmap page_raster = std::move(*created);
 
-  if (!transparent) paint_paper(page_raster, page, s);
-
-  if (page.background_image) {
-    // The built-in background replaces the panel fills; it is fitted whole and centred.
-    draw_image_in_rect(page_raster, bytes_of(page.background_image->str()), 0, 0,
-                       float(size.width), float(size.height), 1.0f, nullptr, 1.0f, 0, 0);
-  } else {
-    for (const ComicPanel& panel : page.panels)
-      draw_panel_fill(page_raster, panel, Affine::scale(s));
+  // Paper, background or panel fills and placed pictures: unchanged by most edits, so kept.
+  {
+    ContentHash h;
+    h.word(0x5061706572ull);  // "Paper"
+    hash_value(h, s);
+    hash_value(h, size.width);
+    hash_value(h, size.height);
+    hash_value(h, transparent);
+    hash_value(h, page.width);
+    hash_value(h, page.height);
+    hash_value(h, page.background_hex);
+    hash_value(h, page.paper_gradient);
+    hash_value(h, page.background_image);
+    hash_value(h, page.panels);
+    hash_value(h, page.placed_images);
+    const Digest key = h.digest();
+    if (auto kept = find_cached_raster(key); kept && kept->data.size() == page_raster.data.size()) {
+      std::memcpy(page_raster.data.data(), kept->data.data(), page_raster.data.size());
+    } else {
+      draw_page_base(page_raster, page, s, transparent);
+      if (render_cache_keeps(page_raster.data.size()))
+        if (std::optional<PagePixmap> copy = PagePixmap::create(size.width, size.height)) {
+          std::memcpy(copy->data.data(), page_raster.data.data(), copy->data.size());
+          keep_cached_raster(key, std::move(*copy), h.take_pins());
+        }
+    }
   }
 
-  draw_placed_images(page_raster, page, s);
-
-  std::optional<CoverageMask> panel_clip;
-  if (!page.panels.empty()) panel_clip = panels_clip_mask(page.panels, size.width, size.height, s);
-  draw_page_layers(page_raster, page, s, panel_clip ? &*panel_clip : nullptr);
+  std::shared_ptr<const CoverageMask> panel_clip;
+  if (!page.panels.empty()) {
+    ContentHash h;
+    h.word(0x436C6970ull);  // "Clip"
+    hash_value(h, s);
+    hash_value(h, size.width);
+    hash_value(h, size.height);
+    hash_value(h, page.panels);
+    const Digest key = h.digest();
+    panel_clip = find_cached_mask(key);
+    if (!panel_clip)
+      if (std::optional<CoverageMask> made = panels_clip_mask(page.panels, size.width, size.height, s))
+        panel_clip = keep_cached_mask(key, std::move(*made), {});
+  }
+  draw_page_layers(page_raster, page, s, panel_clip.get());
   panel_clip.reset();
 
   draw_panel_borders(page_raster, page, s);

@@ -40,7 +40,13 @@ void draw_image_in_rect(PagePixmap& target, std::span<const uint8_t> file_bytes,
   if (alpha <= 0) return;
   std::optional<PagePixmap> picture = picture_pixmap(file_bytes, alpha);
   if (!picture) return;
-  float iw = float(picture->width), ih = float(picture->height);
+  draw_picture_in_rect(target, *picture, x, y, width, height, mask, zoom, pan_x, pan_y);
+}
+
+void draw_picture_in_rect(PagePixmap& target, const PagePixmap& picture, float x, float y,
+                          float width, float height, const CoverageMask* mask, float zoom,
+                          float pan_x, float pan_y) {
+  float iw = float(picture.width), ih = float(picture.height);
   float k = mask ? std::max(width / iw, height / ih) : std::min(width / iw, height / ih);
   float l = zoom * k;
   float tx = pan_x + x + (width - l * iw) * 0.5f;
@@ -50,7 +56,7 @@ void draw_image_in_rect(PagePixmap& target, std::span<const uint8_t> file_bytes,
                mask->data.size() != size_t(mask->stride) * mask->height))
     return;
 
-  PixmapSurface source = PixmapSurface::read_only(*picture);
+  PixmapSurface source = PixmapSurface::read_only(picture);
   PixmapCanvas canvas(target);
   if (!source || !canvas) return;
   cairo_t* cr = canvas.cr();

@@ -24,4 +24,9 @@ void draw_image_in_rect(PagePixmap& target, std::span<const uint8_t> file_bytes,
                         float width, float height, float opacity, const CoverageMask* mask,
                         float zoom, float pan_x, float pan_y);
 
+// The same for a picture already decoded by picture_pixmap() at the opacity wanted.
+void draw_picture_in_rect(PagePixmap& target, const PagePixmap& picture, float x, float y,
+                          float width, float height, const CoverageMask* mask, float zoom,
+                          float pan_x, float pan_y);
+
 }  // namespace vx
