@@ -162,6 +162,13 @@ void EditorApp::import_art(const std::filesystem::path& path, std::optional<Uuid
 }
 
 void EditorApp::open_pdf_import(const std::filesystem::path& path) {
+  // The PDF reader takes whole files of the size a book may have; a document to take pages
+  // from is held to the picture files' limit before anything is read.
+  std::error_code ec;
+  if (auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_IMPORT_FILE_BYTES) {
+    set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
+    return;
+  }
   auto count = count_pdf_pages(path.string());
   if (!count) {
     set_status_string(count.error());

@@ -135,6 +135,36 @@ TEST_F(Content, RefusedFilesCostNoSnapshotAndAreNeverReadWhole) {
   EXPECT_TRUE(page().placed_images.empty());
 }
 
+TEST_F(Content, DroppedFilesThatAreNoPicturesAreRefusedUnread) {
+  auto fifo = dir / "clip.mp4";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto huge_png = dir / "huge.png", huge_pdf = dir / "huge.pdf";
+  for (const auto& f : {huge_png, huge_pdf}) {
+    testing::write_file(f, "");
+    std::filesystem::resize_file(f, MAX_IMPORT_FILE_BYTES + 1);  // sparse: nothing is written
+  }
+  app.push_undo();
+  app.project.title = "Unsaved";
+  app.mark_changed();
+  for (const auto& path : {fifo, huge_png}) {
+    app.status.reset();
+    ShellFrame drop;
+    drop.dropped_files = {path};
+    ui.frame(app, drop);
+    EXPECT_EQ(status(), "Unsupported or corrupt image/PSD") << path;
+  }
+  ShellFrame drop;
+  drop.dropped_files = {huge_pdf};
+  ui.frame(app, drop);
+  EXPECT_EQ(status(), "Failed to read PDF: the file is larger than 1073741824 bytes");
+  EXPECT_FALSE(app.pdf_import_path);
+  EXPECT_EQ(app.project.title, "Unsaved");
+  EXPECT_TRUE(page().placed_images.empty());
+  std::filesystem::remove(huge_png);
+  std::filesystem::remove(huge_pdf);
+}
+
 TEST_F(Content, ImportDialogSendsPdfsInAnyCaseToPageImport) {
   auto pdf = dir / "scan.PDF";
   cairo_surface_t* s = cairo_pdf_surface_create(pdf.c_str(), 200, 300);
