@@ -3,7 +3,16 @@
 #include "ui/app/content_actions.h"
 
 #include <algorithm>
+#include <system_error>
 
+#include <fmt/format.h>
+
+#include "core/drawing/page_pixmap.h"
+#include "core/export/decode_image.h"
+#include "core/export/pdf_import.h"
+#include "core/model/base64.h"
+#include "core/model/file_read.h"
+#include "core/model/unicode_text.h"
 #include "ui/app/editor_app.h"
 
 namespace vx {
@@ -16,13 +25,216 @@ void remove_unlocked_element_by_id(ElementList& elements, const Uuid& id) {
   std::erase_if(elements, [&](const ComicElement& e) { return e.id == id && !e.is_locked; });
 }
 
-void EditorApp::add_page() {}
-void EditorApp::add_element(ElementKind) {}
-void EditorApp::add_panel() {}
-void EditorApp::import_art_dialog(std::optional<Uuid>) {}
-void EditorApp::import_art(const std::filesystem::path&, std::optional<Uuid>) {}
-void EditorApp::open_pdf_import(const std::filesystem::path&) {}
-void EditorApp::paste_clipboard() {}
-void EditorApp::import_script_dialog() {}
+namespace {
+
+// The file's bytes, or none. Something that is not a regular file (a folder, a FIFO, a
+// device) or is too large to be a picture is refused with `refused` true before a byte is
+// read: a dropped video must not be pulled into memory.
+std::optional<std::string> read_import_file(const std::filesystem::path& path, bool& refused) {
+  refused = false;
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(st)) {
+    if (!std::filesystem::is_regular_file(st)) refused = true;
+    else if (auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_IMPORT_FILE_BYTES) refused = true;
+    if (refused) return std::nullopt;
+  }
+  // The reader checks again on the open file: the path may have changed in between.
+  auto bytes = read_regular_file(path, MAX_IMPORT_FILE_BYTES);
+  if (!bytes) {
+    refused = bytes.error() == NOT_A_REGULAR_FILE || bytes.error().starts_with("the file is larger");
+    return std::nullopt;
+  }
+  return std::move(*bytes);
+}
+
+bool has_extension(const std::filesystem::path& path, std::string_view lower_ext) {
+  std::string ext = path.extension().string();
+  if (ext.size() != lower_ext.size() + 1) return false;
+  for (size_t i = 0; i < lower_ext.size(); ++i) {
+    char c = ext[i + 1];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_ext[i]) return false;
+  }
+  return true;
+}
+
+ComicPlacedImage placed_picture(std::string data_b64, CanvasRect frame, std::optional<Uuid> panel) {
+  ComicPlacedImage img;
+  img.id = Uuid::create();
+  img.data_b64 = SharedText(std::move(data_b64));
+  img.frame = frame;
+  img.panel_id = panel;
+  return img;
+}
+
+// Straight RGBA from the clipboard as PNG bytes; none when the picture is short of bytes or
+// cannot be encoded.
+std::optional<std::vector<uint8_t>> clipboard_png(const ClipboardImage& img) {
+  uint64_t need = uint64_t{img.width} * img.height * 4;
+  if (!img.width || !img.height || img.rgba.size() < need) return std::nullopt;
+  auto pixmap = PagePixmap::create(img.width, img.height);
+  if (!pixmap) return std::nullopt;
+  for (size_t i = 0; i < need; i += 4) {
+    Rgba8 p = premultiply(Rgba8{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]});
+    pixmap->data[i] = p.r, pixmap->data[i + 1] = p.g, pixmap->data[i + 2] = p.b, pixmap->data[i + 3] = p.a;
+  }
+  auto png = encode_png(*pixmap);
+  if (!png) return std::nullopt;
+  return std::move(*png);
+}
+
+}  // namespace
+
+void EditorApp::add_page() {
+  if (!can_edit()) return;
+  push_undo();
+  project.pages.push_back(ComicPage::create(project.pages.size() + 1));
+  current_page = project.pages.size() - 1;
+  current_layer = 2;
+  selected_element.reset();
+  selected_panel.reset();
+  fit_requested = true;
+  mark_changed();
+}
+
+void EditorApp::add_element(ElementKind kind) {
+  if (!can_edit()) return;
+  push_undo();
+  if (current_page >= project.pages.size()) return;
+  ComicPage& page = project.pages[current_page];
+  ComicElement e = ComicElement::create(kind, page.width * 0.5, page.height * 0.45);
+  if (kind == ElementKind::SoundEffect && uses_chinese_template(ui_lang)) e.text = "轰隆！！";
+  selected_element = e.id;
+  page.elements.push_back(std::move(e));
+  selected_panel.reset();
+  inspector_tab = InspectorTab::Panels;
+  mark_changed();
+}
+
+void EditorApp::add_panel() {
+  if (!can_edit()) return;
+  push_undo();
+  if (current_page >= project.pages.size()) return;
+  ComicPage& page = project.pages[current_page];
+  CanvasRect frame{{page.width * 0.25, page.height * 0.28}, {page.width * 0.5, page.height * 0.34}};
+  ComicPanel panel = ComicPanel::create(frame, ComicPanelShape::rectangle());
+  selected_panel = panel.id;
+  page.panels.push_back(std::move(panel));
+  selected_element.reset();
+  inspector_tab = InspectorTab::Panels;
+  mark_changed();
+}
+
+void EditorApp::import_art_dialog(std::optional<Uuid> target_panel) {
+  if (!can_edit()) return;
+  FileFilter filter{"Images / SVG / PSD / PDF", {}};
+  for (auto ext : IMPORT_IMAGE_EXTENSIONS) filter.extensions.emplace_back(ext);
+  auto chosen = desktop.open_file ? desktop.open_file(FileDialogRequest{{filter}, ""}) : std::nullopt;
+  if (!chosen) return;
+  if (has_extension(*chosen, "pdf")) open_pdf_import(*chosen);
+  else import_art(*chosen, target_panel);
+}
+
+void EditorApp::import_art(const std::filesystem::path& path, std::optional<Uuid> target_panel) {
+  if (!can_edit()) return;
+  const auto unsupported = [this] { set_status(tr(ui_lang, "Unsupported or corrupt image/PSD", "不支持或已损坏的图片/PSD")); };
+  bool refused = false;
+  auto bytes = read_import_file(path, refused);
+  if (!bytes) {
+    if (refused) unsupported();  // a file that could not be read at all ends silently
+    return;
+  }
+  if (!decode_image_bytes(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))) {
+    unsupported();
+    return;
+  }
+  push_undo();
+  std::optional<Uuid> panel = target_panel ? target_panel : selected_panel;
+  if (current_page >= project.pages.size()) return;
+  ComicPage& page = project.pages[current_page];
+  double w = page.width, h = page.height;
+  page.placed_images.push_back(
+      placed_picture(base64_encode(*bytes), CanvasRect{{0.14 * w, 0.26 * h}, {0.72 * w, 0.48 * h}}, panel));
+  mark_changed();
+  if (panel) set_status(tr(ui_lang, "Artwork clipped inside panel (aspect preserved)", "原画已等比导入并裁切进所选分镜"));
+  else set_status(tr(ui_lang, "Imported artwork onto page", "原画已导入当前页"));
+}
+
+void EditorApp::open_pdf_import(const std::filesystem::path& path) {
+  // The PDF reader takes whole files of the size a book may have; a document to take pages
+  // from is held to the picture files' limit before anything is read.
+  std::error_code ec;
+  if (auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_IMPORT_FILE_BYTES) {
+    set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
+    return;
+  }
+  auto count = count_pdf_pages(path.string());
+  if (!count) {
+    set_status_string(count.error());
+    return;
+  }
+  if (*count == 0) {
+    set_status(tr(ui_lang, "PDF has no pages", "该 PDF 文件没有任何页面"));
+    return;
+  }
+  pdf_import_path = path;
+  pdf_page_count = *count;
+  pdf_page_index = 0;
+  pdf_preview.reset();
+}
+
+void EditorApp::paste_clipboard() {
+  if (!can_edit()) return;
+  std::optional<ClipboardImage> image = desktop.clipboard_image ? desktop.clipboard_image() : std::nullopt;
+  if (auto png = image ? clipboard_png(*image) : std::nullopt) {
+    push_undo();
+    std::optional<Uuid> panel = selected_panel;
+    if (current_page < project.pages.size()) {
+      ComicPage& page = project.pages[current_page];
+      double w = page.width, h = page.height;
+      page.placed_images.push_back(
+          placed_picture(base64_encode(*png), CanvasRect{{0.175 * w, 0.29 * h}, {0.65 * w, 0.42 * h}}, panel));
+      mark_changed();
+      set_status(tr(ui_lang, "Pasted screenshot/image", "已粘贴剪贴板图片"));
+    }
+    return;
+  }
+  std::optional<std::string> text = desktop.clipboard_text ? desktop.clipboard_text() : std::nullopt;
+  std::string_view trimmed = text ? trim_unicode(*text) : std::string_view{};
+  if (!trimmed.empty()) {
+    push_undo();
+    if (current_page < project.pages.size()) {
+      ComicPage& page = project.pages[current_page];
+      ComicElement e = ComicElement::create(ElementKind::PlainText, page.width * 0.5, page.height * 0.5);
+      e.text = std::string(trimmed);
+      selected_element = e.id;
+      page.elements.push_back(std::move(e));
+      mark_changed();
+      set_status(tr(ui_lang, "Pasted plain text", "已粘贴剪贴板文字"));
+    }
+    return;
+  }
+  set_status(tr(ui_lang, "Clipboard has no image or text", "剪贴板暂无可粘贴图片或文本"));
+}
+
+void EditorApp::import_script_dialog() {
+  if (!can_edit()) return;
+  auto chosen = desktop.open_file ? desktop.open_file(FileDialogRequest{{{"Text Script", {"txt", "md"}}}, ""})
+                                  : std::nullopt;
+  if (!chosen) return;
+  bool refused = false;
+  auto bytes = read_import_file(*chosen, refused);
+  if (!bytes || !is_valid_utf8(*bytes)) return;
+  std::string_view text = *bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // one byte-order mark
+  push_undo();
+  ScriptImportCounts counts = project.import_script_text(text);
+  mark_changed();
+  if (uses_chinese_template(ui_lang))
+    set_status_string(fmt::format("已导入 {} 条剧本（跳过 {} 条重复）", counts.added, counts.duplicates));
+  else
+    set_status_string(fmt::format("Imported {} script lines ({} duplicates skipped)", counts.added, counts.duplicates));
+}
 
 }  // namespace vx

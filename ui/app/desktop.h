@@ -24,7 +24,7 @@ struct FileFilter {
 struct FileDialogRequest {
   std::vector<FileFilter> filters;
   std::string default_name;  // save dialogs: the name filled in; its extension is appended
-                             // to a chosen name that has none
+                             // to a chosen name that has none of the filters' extensions
 };
 
 // A picture on the clipboard: straight RGBA8, top row first.

@@ -105,7 +105,7 @@ bool any_pointer_button_down() {
 // ---- Reader ----
 
 // False when Escape left the reader: nothing at all is drawn this frame.
-bool draw_reader_frame(EditorApp& app, const KeyPresses& keys, const ThemePalette& pal) {
+bool draw_reader_frame(EditorApp& app, const KeyPresses& keys, ViewportCommands& commands, const ThemePalette& pal) {
   if (keys.pressed(SDL_SCANCODE_ESCAPE)) {
     app.reader_mode = false;
     return false;
@@ -126,6 +126,8 @@ bool draw_reader_frame(EditorApp& app, const KeyPresses& keys, const ThemePalett
   layout.begin_central("reader_page_area", UiColor{18, 20, 24, 255});
   reader_page_view_ui(app, pal, app.ui_lang);
   layout.end_panel();
+  // The close request, Ctrl+O and drops run in the reader too: their prompt must show here.
+  if (app.pending_action) unsaved_changes_prompt(app, commands, pal, app.ui_lang);
   return true;
 }
 
@@ -223,7 +225,7 @@ void EditorApp::update(ShellFrame& frame) {
   handle_close_request(*this, frame);                // 9
 
   // 10.
-  if (reader_mode) draw_reader_frame(*this, keys, pal);
+  if (reader_mode) draw_reader_frame(*this, keys, frame.commands, pal);
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();

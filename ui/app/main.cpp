@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "core/export/decode_image.h"
 #include "core/model/builtin_pictures.h"
 #include "ui/app/command_line.h"
+#include "ui/app/desktop_gtk.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/shell.h"
 
@@ -34,6 +37,7 @@ static int user_main(int argc, char** argv) {
     start.screenshot_dir = cl.screenshot_dir;
     start.startup_file = cl.startup_file;
     start.textures = gl_texture_backend();
+    start.desktop = gtk_desktop(SDL_GL_GetCurrentWindow());  // the shell's window, current here
     auto app = std::make_shared<EditorApp>(EditorApp::create(start));
     return [app](ShellFrame& frame) { app->update(frame); };
   });
