@@ -166,7 +166,8 @@ struct EditorApp {
   std::optional<std::filesystem::path> pdf_import_path;
   uint32_t pdf_page_count = 0, pdf_page_index = 0;
   std::optional<std::pair<uint32_t, Texture>> pdf_preview;
-  std::optional<uint32_t> pdf_preview_failed;  // the page whose preview did not render: not retried
+  // The page whose preview did not render, and why; tried again only after a move to another page.
+  std::optional<std::pair<uint32_t, std::string>> pdf_preview_failed;
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
