@@ -45,6 +45,7 @@
 #include "ui/app/theme.h"
 #include "ui/app/translation.h"
 #include "ui/app/ui_fonts.h"
+#include "ui/app/workers.h"
 #include "ui/canvas/canvas_tools.h"
 
 namespace vx {
@@ -165,7 +166,10 @@ struct EditorApp {
   std::optional<std::filesystem::path> pdf_import_path;
   uint32_t pdf_page_count = 0, pdf_page_index = 0;
   std::optional<std::pair<uint32_t, Texture>> pdf_preview;
-  // The export format and outcome join these with the export engine.
+  // The page whose preview did not render, and why; tried again only after a move to another page.
+  std::optional<std::pair<uint32_t, std::string>> pdf_preview_failed;
+  std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
+  ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;
   bool export_current_page_only = false, export_reverse = false, export_panel_crop = false,
@@ -173,10 +177,18 @@ struct EditorApp {
   std::string export_pages_text;
 
   // [SECTION]   Workers, autosave and the tour
-  // The export and autosave channels join these with the background workers.
+  std::optional<OneShotReceiver<ExportOutcome>> export_rx;  // none: no export runs
   bool export_running = false;
+  std::optional<ExportOutcome> last_export;  // shown by the export window until the next starts
+  Exporter exporter;                         // none: export_project; tests put in their own
+  std::optional<OneShotReceiver<JobDone>> autosave_rx;  // none: no autosave runs
   bool autosave_running = false;
-  Clock::time_point last_autosave;
+  Clock::time_point last_autosave;  // when the last autosave started
+  // The book the running autosave copied, and whether it was seen saved (no unsaved changes)
+  // meanwhile: then the draft the job writes is older than the saved file and is removed.
+  std::optional<Uuid> autosave_book;
+  bool autosave_outdated = false;
+  WorkerWake worker_wake;  // lets finished jobs wake the sleeping loop while the app lives
   bool recovery_found = false;
   std::optional<ScreenshotTour> tour;
 

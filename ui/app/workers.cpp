@@ -1,12 +1,83 @@
-// Export and autosave jobs on worker threads, reporting once over a channel.
+// Export jobs on worker threads, reporting once over a channel; the wake-up and thread start
+// that the autosave and PDF import jobs share.
 #include "ui/app/workers.h"
 
+#include <SDL.h>
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "core/export/font_set.h"
 #include "ui/app/editor_app.h"
 
 namespace vx {
 
-void poll_export(EditorApp&) {}
-void poll_autosave(EditorApp&) {}
-void maybe_start_autosave(EditorApp&, ViewportCommands&) {}
+// ---- Waking the interface ----
+
+void WakeLink::wake() {
+  std::lock_guard lock(mutex);
+  if (!enabled || !SDL_WasInit(SDL_INIT_EVENTS)) return;  // tests run without SDL
+  SDL_Event ev{};
+  ev.type = SDL_USEREVENT;
+  SDL_PushEvent(&ev);
+}
+
+void WakeLink::disable() {
+  std::lock_guard lock(mutex);
+  enabled = false;
+}
+
+// ---- Export ----
+
+ExportOutcome run_export_job(const Exporter& exporter, const ComicProject& book, const ExportRequest& request,
+                             const FontSet& fonts) {
+  try {
+    return exporter ? exporter(book, request, fonts) : export_project(book, request, fonts);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("Export failed: ") + e.what());
+  } catch (...) {
+    return std::unexpected(std::string("Export failed."));
+  }
+}
+
+void start_export(EditorApp& app, ExportRequest request) {
+  if (app.export_running) return;
+  // The copies are taken here, on the interface thread: later edits are not in this export.
+  ComicProject book = app.project;
+  FontSet fonts = app.font_set;  // shares the font data
+  app.export_running = true;
+  app.last_export.reset();
+  auto [tx, rx] = one_shot_channel<ExportOutcome>();
+  app.export_rx = std::move(rx);
+  auto failed = start_detached([tx = std::move(tx), book = std::move(book), request = std::move(request),
+                                fonts = std::move(fonts), exporter = app.exporter,
+                                wake = app.worker_wake.link()]() mutable {
+    ExportOutcome outcome = run_export_job(exporter, book, request, fonts);
+    tx.send(std::move(outcome));
+    if (wake) wake->wake();
+  });
+  if (failed) {
+    app.export_running = false;
+    app.export_rx.reset();
+    app.last_export = std::unexpected("Could not start the export: " + *failed);
+  }
+}
+
+void poll_export(EditorApp& app) {
+  if (!app.export_rx) {
+    app.export_running = false;  // nothing can report any more
+    return;
+  }
+  std::optional<ExportOutcome> got;
+  ChannelPoll poll = app.export_rx->try_take(got);
+  if (poll == ChannelPoll::Empty) return;
+  app.export_running = false;
+  app.export_rx.reset();
+  app.last_export = poll == ChannelPoll::Taken ? std::move(*got)
+                                               : ExportOutcome(std::unexpected(std::string("The export ended without a result.")));
+  // With its window closed a failure would go unseen.
+  if (!app.last_export->has_value() && !app.show_export) app.set_status_string(app.last_export->error());
+}
 
 }  // namespace vx

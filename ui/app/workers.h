@@ -1,14 +1,76 @@
 // ui/app/workers.h: the background workers (export, autosave) and their one-shot channels.
+//
+// Each job runs on a thread of its own with owned copies of the book (and, for an export, the
+// font set, whose font data the copy shares read-only), and reports exactly once. The frame
+// polls both channels without waiting; a job that ends without a word counts as finished.
 #pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/export/export.h"
+#include "core/model/result.h"
+#include "core/model/uuid.h"
+#include "ui/app/worker_channel.h"
 
 namespace vx {
 
 struct EditorApp;
+struct FontSet;
 struct ViewportCommands;
+
+// What an export job sends back: what was written, or the error text.
+using ExportOutcome = Result<ExportResult>;
+
+// The export engine as the export job calls it; tests put in their own.
+using Exporter = std::function<Result<ExportResult>(const ComicProject&, const ExportRequest&, const FontSet&)>;
 
 // The frame's steps 1 to 3: the export and autosave channel polls, then the autosave start.
 void poll_export(EditorApp& app);
 void poll_autosave(EditorApp& app);
+// Also asks for a frame at the moment the next autosave falls due.
 void maybe_start_autosave(EditorApp& app, ViewportCommands& commands);
+
+// Starts an export of a copy of the open book. The previous outcome is dropped; the new one
+// arrives in EditorApp::last_export. Does nothing while an export runs.
+void start_export(EditorApp& app, ExportRequest request);
+
+// The job bodies, on the worker's thread. Neither throws: an exception becomes the export's
+// error outcome, and the autosave reports completion whatever happened.
+ExportOutcome run_export_job(const Exporter& exporter, const ComicProject& book, const ExportRequest& request,
+                             const FontSet& fonts);
+void run_autosave_job(const ComicProject& book, const std::filesystem::path& path);
+
+// ---- PDF pages rendered away from the interface ----
+
+// What the PDF import's "Import All" job sends back.
+struct PdfPagesRendered {
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> pages;  // page index, image file bytes
+  std::optional<std::string> first_error;                         // of the first page that failed
+};
+
+struct PdfImportJob {
+  OneShotReceiver<PdfPagesRendered> rx;
+  std::filesystem::path path;  // the document it reads
+  Uuid book_id;                // the book the pages go into; another book open drops them
+};
+
+// ---- Autosave and the recovery draft ----
+
+inline constexpr const char* RECOVERY_FILE_NAME = "recovery.orrincomic";
+inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
+
+// settings_dir() joined with "recovery.orrincomic".
+std::filesystem::path recovery_file_path();
+
+// A draft found at start that no banner offers (a start-up book was opened) is moved to
+// "recovery-kept.orrincomic" (or "recovery-kept-2.orrincomic" and so on, never over an earlier
+// one) in the settings folder, so that neither the next autosave nor a save can remove it.
+// Returns where it went; none when there was no draft, or it could not be moved (then the
+// caller offers it instead).
+std::optional<std::filesystem::path> keep_unoffered_draft_apart();
 
 }  // namespace vx

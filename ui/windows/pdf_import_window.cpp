@@ -1,10 +1,228 @@
 // The PDF page import window: preview, paging, Import Selected and Import All.
-#include "ui/windows/work_windows.h"
+#include <fmt/format.h>
 
+#include <algorithm>
+
+#include "core/export/decode_image.h"
+#include "core/export/pdf_import.h"
+#include "core/model/base64.h"
+#include "core/model/unicode_text.h"
+#include "imgui.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/widget_probe.h"
+#include "ui/windows/work_windows.h"
 
 namespace vx {
 
-void pdf_import_window(EditorApp&, const ThemePalette&, UiLanguage) {}
+namespace {
+
+constexpr uint32_t PREVIEW_PIXELS = 360, IMPORT_PIXELS = 1536, MAX_IMPORTED_PAGES = 40;
+
+struct PdfImportChoice {
+  bool import_selected = false, import_all = false, close = false;
+};
+
+uint32_t page_count(const EditorApp& app) { return std::max<uint32_t>(app.pdf_page_count, 1); }
+uint32_t page_index(const EditorApp& app) { return std::min(app.pdf_page_index, page_count(app) - 1); }
+
+void close_pdf_import(EditorApp& app) {
+  app.pdf_import_path.reset();
+  app.pdf_preview.reset();
+  app.pdf_preview_failed.reset();
+  app.pdf_import_job.reset();  // a job still rendering sends to nobody
+}
+
+ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame, std::optional<Uuid> panel) {
+  ComicPlacedImage img;
+  img.id = Uuid::create();
+  img.data_b64 = SharedText(base64_encode(bytes));
+  img.frame = frame;
+  img.panel_id = panel;
+  return img;
+}
+
+// ---- Preview ----
+
+// The preview always shows the page named beside it: another page's picture goes at once,
+// and a page that failed is tried again only after a move to another page.
+void update_preview(EditorApp& app) {
+  uint32_t index = page_index(app);
+  if (app.pdf_preview && app.pdf_preview->first == index) return;
+  app.pdf_preview.reset();
+  if (app.pdf_preview_failed && app.pdf_preview_failed->first == index) return;
+  app.pdf_preview_failed.reset();
+  auto bytes = render_pdf_page_image(app.pdf_import_path->string(), index, PREVIEW_PIXELS);
+  if (!bytes) {
+    app.pdf_preview_failed.emplace(index, bytes.error());
+    return;
+  }
+  auto image = decode_image_bytes(*bytes);
+  if (!image) {
+    app.pdf_preview_failed.emplace(index, image.error());
+    return;
+  }
+  Texture tex = upload_texture(app.textures, fmt::format("pdf_prev_{}", index), image->width, image->height,
+                               image->pixels);
+  if (tex) app.pdf_preview.emplace(index, std::move(tex));
+  else app.pdf_preview_failed.emplace(index, "The preview is too large to show.");
+}
+
+// ---- Imports ----
+
+void import_selected_page(EditorApp& app) {
+  uint32_t index = page_index(app);
+  auto bytes = render_pdf_page_image(app.pdf_import_path->string(), index, IMPORT_PIXELS);
+  if (!bytes) {
+    app.set_status_string(bytes.error());
+    return;
+  }
+  if (app.current_page >= app.project.pages.size()) return;  // nothing imported: no success
+  app.push_undo();
+  ComicPage& page = app.project.pages[app.current_page];
+  double w = page.width * 0.72, h = page.height * 0.48;
+  CanvasRect frame{{(page.width - w) / 2, (page.height - h) / 2}, {w, h}};
+  page.placed_images.push_back(pdf_picture(*bytes, frame, app.selected_panel));
+  app.mark_changed();
+  app.set_status_string(fmt::format("Imported PDF page #{}", index + 1));
+}
+
+PdfPagesRendered render_pages(const std::string& path, uint32_t count) {
+  PdfPagesRendered out;
+  for (uint32_t i = 0; i < std::min(count, MAX_IMPORTED_PAGES); ++i) {
+    try {
+      auto bytes = render_pdf_page_image(path, i, IMPORT_PIXELS);
+      if (bytes) out.pages.emplace_back(i, std::move(*bytes));
+      else if (!out.first_error) out.first_error = bytes.error();
+    } catch (const std::exception& e) {
+      if (!out.first_error) out.first_error = std::string("Could not render PDF page: ") + e.what();
+    }
+  }
+  return out;
+}
+
+// Up to 40 renders: on a worker, so that the window stays responsive meanwhile.
+void start_import_all(EditorApp& app) {
+  auto [tx, rx] = one_shot_channel<PdfPagesRendered>();
+  app.pdf_import_job = PdfImportJob{std::move(rx), *app.pdf_import_path, app.project.id};
+  auto failed = start_detached([tx = std::move(tx), path = app.pdf_import_path->string(),
+                                count = page_count(app), wake = app.worker_wake.link()]() mutable {
+    tx.send(render_pages(path, count));
+    if (wake) wake->wake();
+  });
+  if (failed) {
+    app.pdf_import_job.reset();
+    app.set_status_string("Could not start the PDF import: " + *failed);
+  }
+}
+
+// One undo step for every page added.
+void add_rendered_pages(EditorApp& app, const PdfPagesRendered& rendered) {
+  if (rendered.pages.empty()) {
+    app.set_status_string(rendered.first_error.value_or("No page of the PDF could be rendered."));
+    return;
+  }
+  app.push_undo();
+  for (const auto& [i, bytes] : rendered.pages) {
+    ComicPage page = ComicPage::create(app.project.pages.size() + 1);
+    page.name = fmt::format("PDF {}", i + 1);
+    page.placed_images.push_back(pdf_picture(bytes, CanvasRect{{0, 0}, {page.width, page.height}}, std::nullopt));
+    app.project.pages.push_back(std::move(page));
+  }
+  app.mark_changed();
+  app.set_status_string(fmt::format("Imported {} PDF pages", rendered.pages.size()));
+}
+
+// The Import All job's pages, once they are there; true when the window is done with.
+bool take_rendered_pages(EditorApp& app) {
+  PdfImportJob& job = *app.pdf_import_job;
+  if (job.path != *app.pdf_import_path) {  // another document was opened meanwhile
+    app.pdf_import_job.reset();
+    return false;
+  }
+  std::optional<PdfPagesRendered> rendered;
+  ChannelPoll poll = job.rx.try_take(rendered);
+  if (poll == ChannelPoll::Empty) return false;
+  if (poll == ChannelPoll::Disconnected) app.set_status_string("The PDF import ended without a result.");
+  else if (job.book_id == app.project.id) add_rendered_pages(app, *rendered);
+  return true;  // pages for a book that is no longer open are dropped
+}
+
+// ---- The window ----
+
+std::string document_name(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  return name.empty() || !is_valid_utf8(name) ? "document.pdf" : name;
+}
+
+void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImportChoice& choice) {
+  const uint32_t count = page_count(app), index = page_index(app);
+  ImGui::Dummy(ImVec2(400, 0));
+  std::string heading = fmt::format("{} ({} pages)", document_name(*app.pdf_import_path), count);
+  ImGui::TextUnformatted(heading.c_str());
+
+  ImGui::BeginDisabled(index == 0);
+  if (probed_button("◀##pdf_prev")) app.pdf_page_index = index - 1;
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  std::string counter = fmt::format("Page {} / {}", index + 1, count);
+  ImGui::TextUnformatted(counter.c_str());
+  probe_item(counter);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(index + 1 >= count);
+  if (probed_button("▶##pdf_next")) app.pdf_page_index = index + 1;
+  ImGui::EndDisabled();
+
+  if (app.pdf_preview) {
+    const TextureData& tex = *app.pdf_preview->second;
+    float s = std::min({260.0f / std::max<float>(tex.width, 1), 340.0f / std::max<float>(tex.height, 1), 1.0f});
+    ImGui::Image(tex.id, ImVec2(tex.width * s, tex.height * s));
+    probe_item("##pdf_preview");
+  } else if (app.pdf_preview_failed) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(pal.error.packed()));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
+    ImGui::TextUnformatted(app.pdf_preview_failed->second.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
+
+  ImGui::Dummy(ImVec2(0, 8));
+  bool busy = app.pdf_import_job.has_value();
+  ImGui::BeginDisabled(busy);
+  std::string one = std::string(tr(lang, "Import Selected Page", "导入此页到当前画布")) + "##pdf_one";
+  if (probed_button(one.c_str())) choice.import_selected = true;
+  ImGui::SameLine();
+  std::string all = std::string(tr(lang, "Import All Pages as Comic", "整本导入为多页漫画")) + "##pdf_all";
+  if (probed_button(all.c_str())) choice.import_all = true;
+  ImGui::EndDisabled();
+  if (busy) ImGui::TextUnformatted(tr(lang, "Rendering pages…", "正在渲染页面…").data());
+}
+
+}  // namespace
+
+void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
+  if (!app.pdf_import_path) return;
+  if (app.pdf_import_job && take_rendered_pages(app)) {
+    close_pdf_import(app);
+    return;
+  }
+  update_preview(app);
+
+  PdfImportChoice choice;
+  bool open = true;
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  std::string title = std::string(tr(lang, "Import Multi-Page PDF", "导入多页 PDF 漫画/线稿")) + "###pdf_import";
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) contents(app, pal, lang, choice);
+  ImGui::End();
+
+  // Carried out after the window, so the book never changes while it is laid out.
+  if (choice.import_selected) {
+    import_selected_page(app);
+    close_pdf_import(app);
+  } else if (choice.import_all && !app.pdf_import_job) {
+    start_import_all(app);
+  } else if (!open) {
+    close_pdf_import(app);
+  }
+}
 
 }  // namespace vx

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/export/export.h"
+#include "core/export/pdf_import.h"
+#include "ui/app/app_test_support.h"
+
+namespace vx {
+namespace {
+
+using testing::HeadlessUi;
+
+// A PDF of `pages` small pages, written by our own PDF export.
+std::filesystem::path make_pdf(const FontSet& fonts, size_t pages, const std::string& name) {
+  ComicProject book = ComicProject::create("Fixture");
+  while (book.pages.size() < pages) book.pages.push_back(ComicPage::create(book.pages.size() + 1));
+  for (auto& page : book.pages) {
+    page.width = 96;
+    page.height = 144;
+  }
+  ExportRequest r;
+  r.output_path = testing::test_files_dir() / name;
+  r.dpi = 72;
+  r.format = ExportFormat::Pdf;
+  auto written = export_project(book, r, fonts);
+  EXPECT_TRUE(written) << written.error();
+  return r.output_path;
+}
+
+struct PdfImport : ::testing::Test {
+  // What opening the import does: the document, its count, its first page.
+  void open(const std::filesystem::path& pdf) {
+    auto count = count_pdf_pages(pdf.string());
+    ASSERT_TRUE(count) << count.error();
+    app.pdf_import_path = pdf;
+    app.pdf_page_count = *count;
+    app.pdf_page_index = 0;
+    app.pdf_preview.reset();
+    for (int i = 0; i < 3; ++i) ui.frame(app);  // the new window settles
+  }
+  void wait_until_closed() {
+    for (int i = 0; i < 20000 && app.pdf_import_path; ++i) {
+      ui.frame(app);
+      if (app.pdf_import_path) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(app.pdf_import_path);
+  }
+  std::vector<std::string> preview_uploads() {
+    std::vector<std::string> names;
+    for (const auto& n : ui.textures.uploads)
+      if (n.starts_with("pdf_prev_")) names.push_back(n);
+    return names;
+  }
+  bool disabled(std::string_view label) { return ui.probe.find(label)->disabled; }
+  std::optional<uint32_t> previewed() {
+    return app.pdf_preview ? std::optional(app.pdf_preview->first) : std::nullopt;
+  }
+  // Moves the file away and back, to make renders fail.
+  void hide(const std::filesystem::path& pdf) { std::filesystem::rename(pdf, pdf.string() + ".away"); }
+  void unhide(const std::filesystem::path& pdf) { std::filesystem::rename(pdf.string() + ".away", pdf); }
+
+  std::filesystem::path settings = testing::fresh_settings_dir();
+  HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  std::filesystem::path three = make_pdf(app.font_set, 3, "three.pdf");
+};
+
+TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
+  open(three);
+  ui.frame(app);
+  EXPECT_EQ(preview_uploads(), std::vector<std::string>{"pdf_prev_0"});
+  const int live = ui.textures.live;
+  EXPECT_TRUE(ui.probe.find("Page 1 / 3"));
+  EXPECT_TRUE(disabled("◀"));
+  EXPECT_FALSE(disabled("▶"));
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ui.frame(app);
+  EXPECT_TRUE(ui.probe.find("Page 3 / 3"));
+  EXPECT_TRUE(disabled("▶"));
+  EXPECT_EQ(preview_uploads(), (std::vector<std::string>{"pdf_prev_0", "pdf_prev_1", "pdf_prev_2"}));
+  EXPECT_EQ(ui.textures.live, live);  // each preview replaced the one before
+  EXPECT_EQ(previewed(), 2u);
+
+  // A stored index past the end is the last page.
+  app.pdf_page_index = 7;
+  ui.frame(app);
+  EXPECT_TRUE(ui.probe.find("Page 3 / 3"));
+  EXPECT_EQ(preview_uploads().size(), 3u);
+
+  // A page that does not render shows no other page's picture, and is not tried on every
+  // frame: only after a move away and back.
+  hide(three);
+  ASSERT_TRUE(ui.click(app, "◀"));
+  ui.frame(app);
+  EXPECT_EQ(previewed(), std::nullopt);
+  unhide(three);
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_EQ(previewed(), std::nullopt);
+  ASSERT_TRUE(ui.click(app, "◀"));
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ui.frame(app);
+  EXPECT_EQ(previewed(), 1u);
+}
+
+TEST_F(PdfImport, ImportSelectedPlacesThePageIntoTheSelectedPanel) {
+  app.current_page = 0;
+  ComicPage& page = app.project.pages[0];
+  ASSERT_FALSE(page.panels.empty());
+  app.selected_panel = page.panels[0].id;
+  size_t before = page.placed_images.size();
+  open(three);
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(ui.click(app, "Import Selected Page"));
+  EXPECT_FALSE(app.pdf_import_path);
+  EXPECT_FALSE(app.pdf_preview);  // the preview went with the window
+  ASSERT_EQ(page.placed_images.size(), before + 1);
+  const ComicPlacedImage& img = page.placed_images.back();
+  EXPECT_EQ(img.panel_id, app.selected_panel);
+  EXPECT_DOUBLE_EQ(img.frame.size.width, page.width * 0.72);
+  EXPECT_DOUBLE_EQ(img.frame.origin.y, (page.height - page.height * 0.48) / 2);
+  EXPECT_EQ(app.status->text, "Imported PDF page #2");
+  app.undo();
+  EXPECT_EQ(app.project.pages[0].placed_images.size(), before);
+}
+
+TEST_F(PdfImport, ImportAllAddsEveryPageAsOneUndoStep) {
+  size_t before = app.project.pages.size();
+  open(three);
+  ASSERT_TRUE(ui.click(app, "Import All Pages as Comic"));
+  wait_until_closed();
+  ASSERT_EQ(app.project.pages.size(), before + 3);
+  for (size_t i = 0; i < 3; ++i) {
+    const ComicPage& page = app.project.pages[before + i];
+    EXPECT_EQ(page.name, "PDF " + std::to_string(i + 1));
+    ASSERT_EQ(page.placed_images.size(), 1u);
+    EXPECT_EQ(page.placed_images[0].frame, (CanvasRect{{0, 0}, {page.width, page.height}}));
+    EXPECT_FALSE(page.placed_images[0].data_b64.empty());
+  }
+  EXPECT_EQ(app.status->text, "Imported 3 PDF pages");
+  EXPECT_TRUE(app.dirty);
+  app.undo();
+  EXPECT_EQ(app.project.pages.size(), before);
+}
+
+TEST_F(PdfImport, ImportAllStopsAtFortyPages) {
+  size_t before = app.project.pages.size();
+  open(make_pdf(app.font_set, 55, "fifty_five.pdf"));
+  ASSERT_TRUE(ui.click(app, "Import All Pages as Comic"));
+  wait_until_closed();
+  ASSERT_EQ(app.project.pages.size(), before + 40);
+  EXPECT_EQ(app.project.pages.back().name, "PDF 40");
+  EXPECT_EQ(app.status->text, "Imported 40 PDF pages");
+}
+
+TEST_F(PdfImport, ImportsThatRenderNothingChangeNothingAndSayWhy) {
+  auto expected_error = [&] {
+    auto r = render_pdf_page_image(three.string(), 0, 1536);
+    return r ? std::string() : r.error();
+  };
+  for (const char* button : {"Import Selected Page", "Import All Pages as Comic"}) {
+    open(three);
+    hide(three);
+    ComicProject book = app.project;
+    size_t undo_steps = app.undo_stack.size();
+    ASSERT_TRUE(ui.click(app, button)) << button;
+    wait_until_closed();
+    EXPECT_EQ(app.project, book) << button;
+    EXPECT_EQ(app.undo_stack.size(), undo_steps) << button;
+    ASSERT_TRUE(app.status) << button;
+    EXPECT_EQ(app.status->text, expected_error()) << button;
+    EXPECT_FALSE(app.status->text.empty());
+    unhide(three);
+  }
+}
+
+}  // namespace
+}  // namespace vx
