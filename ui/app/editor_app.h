@@ -56,8 +56,9 @@ using Clock = std::chrono::steady_clock;
 
 enum class InspectorTab : uint8_t { Layers = 0, Brush = 1, Panels = 2, Guide = 3 };
 
-// What waits behind the unsaved-changes prompt.
-enum class PendingAction : uint8_t { NewBlankComic = 0, Open = 1, Close = 2 };
+// What waits behind the unsaved-changes prompt. RestoreDraft: the recovery banner's draft,
+// carried out with restore_recovery_draft (chrome.h).
+enum class PendingAction : uint8_t { NewBlankComic = 0, Open = 1, Close = 2, RestoreDraft = 3 };
 
 struct StatusMessage {
   std::string text;

@@ -1,6 +1,7 @@
 #include "ui/app/panels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -78,16 +79,19 @@ void PanelLayout::end_panel() {
   if (!open_is_central_) {
     ImGui::EndGroup();
     if (!open_.size) measured_sizes()[std::string(open_.id)] = ImGui::GetItemRectSize().y;
-    // The separator on the inner edge, over the margin.
+    // The separator on the inner edge, over the margin: one whole pixel row or column as a
+    // filled rectangle, which keeps its full colour (a one-point line on a pixel boundary is
+    // spread over two pixels at half strength).
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(open_rect_.min, open_rect_.max, false);
     const PanelRect& r = open_rect_;
+    float x0 = std::floor(r.min.x), y0 = std::floor(r.min.y), x1 = std::floor(r.max.x), y1 = std::floor(r.max.y);
     uint32_t col = open_.separator.packed();
     switch (open_.side) {
-      case PanelSide::Top: dl->AddLine({r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y - 0.5f}, col); break;
-      case PanelSide::Bottom: dl->AddLine({r.min.x, r.min.y + 0.5f}, {r.max.x, r.min.y + 0.5f}, col); break;
-      case PanelSide::Left: dl->AddLine({r.max.x - 0.5f, r.min.y}, {r.max.x - 0.5f, r.max.y}, col); break;
-      case PanelSide::Right: dl->AddLine({r.min.x + 0.5f, r.min.y}, {r.min.x + 0.5f, r.max.y}, col); break;
+      case PanelSide::Top: dl->AddRectFilled({x0, y1 - 1}, {x1, y1}, col); break;
+      case PanelSide::Bottom: dl->AddRectFilled({x0, y0}, {x1, y0 + 1}, col); break;
+      case PanelSide::Left: dl->AddRectFilled({x1 - 1, y0}, {x1, y1}, col); break;
+      case PanelSide::Right: dl->AddRectFilled({x0, y0}, {x0 + 1, y1}, col); break;
     }
     dl->PopClipRect();
   }

@@ -30,6 +30,12 @@ std::string png_base64() {
 }
 
 struct Canvas : ::testing::Test {
+  // Page composites uploaded so far (the page strip uploads thumbnails beside them).
+  size_t composite_uploads() const {
+    return std::count_if(ui.textures.uploads.begin(), ui.textures.uploads.end(),
+                         [](const std::string& name) { return name.starts_with("page_comp_"); });
+  }
+
   std::filesystem::path settings = testing::fresh_settings_dir();  // before the app reads it
   HeadlessUi ui;
   EditorApp app = ui.make_app();
@@ -43,9 +49,9 @@ TEST_F(Canvas, FitsThePageAndDrawsItsTexture) {
   auto tex = app.page_texture(0);
   ASSERT_TRUE(tex);
   EXPECT_TRUE(drawn_with((*tex)->id));
-  EXPECT_EQ(ui.textures.uploads.size(), 1u);
+  EXPECT_EQ(composite_uploads(), 1u);
   ui.frame(app);
-  EXPECT_EQ(ui.textures.uploads.size(), 1u);  // nothing rendered on a frame without changes
+  EXPECT_EQ(composite_uploads(), 1u);  // nothing rendered on a frame without changes
 }
 
 TEST_F(Canvas, CtrlWheelZoomsAndTheCrosshairShows) {
@@ -68,7 +74,7 @@ TEST_F(Canvas, InvalidPageDrawsNothing) {
   app.current_page = 9;
   ui.frame(app);
   EXPECT_TRUE(app.fit_requested);
-  EXPECT_TRUE(ui.textures.uploads.empty());
+  EXPECT_EQ(composite_uploads(), 0u);
 }
 
 TEST_F(Canvas, DamagedPageSizesStillDrawInBoundedTime) {

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "ui/app/chrome.h"
+#include "ui/app/chrome_test_support.h"
+
+namespace vx {
+namespace {
+
+struct TopBar : testing::ChromeTest {
+  void edit() {
+    app.push_undo();
+    app.project.pages[0].name += "!";
+    app.mark_changed();
+  }
+  bool enabled(std::string_view label) {
+    ui.frame(app);
+    const ProbedWidget* w = drawn(label);
+    return w && !w->disabled;
+  }
+};
+
+TEST_F(TopBar, NewAndOpenWithUnsavedChangesOnlyRaiseThePrompt) {
+  for (auto [label, action] : {std::pair{"New", PendingAction::NewBlankComic}, std::pair{"Open", PendingAction::Open}}) {
+    app.pending_action.reset();
+    app.dirty = true;
+    std::string title = app.project.title;
+    ASSERT_TRUE(press(label)) << label;
+    EXPECT_EQ(app.pending_action, action) << label;
+    EXPECT_EQ(app.project.title, title);
+    EXPECT_TRUE(ui.desktop.open_requests.empty());
+  }
+  app.pending_action.reset();
+  app.dirty = false;
+  ASSERT_TRUE(press("Open"));
+  EXPECT_FALSE(app.pending_action);
+}
+
+TEST_F(TopBar, WindowButtonsSetTheirFlagsWithoutThePrompt) {
+  struct Case {
+    const char* label;
+    bool EditorApp::*flag;
+  } cases[] = {
+      {"Library", &EditorApp::show_bookshelf},  {"333 Layouts", &EditorApp::show_layouts},
+      {"300 Balloons", &EditorApp::show_balloons}, {"Script", &EditorApp::show_script_drawer},
+      {"Export", &EditorApp::show_export},      {"?", &EditorApp::show_guide},
+      {"Fit", nullptr},  // the canvas takes the request in the same frame
+      {"Save", nullptr},
+      {"Reader", &EditorApp::reader_mode},
+  };
+  app.dirty = true;
+  for (const auto& c : cases) {
+    if (c.flag) app.*c.flag = false;
+    ASSERT_TRUE(press(c.label)) << c.label;
+    if (c.flag) EXPECT_TRUE(app.*c.flag) << c.label;
+    EXPECT_FALSE(app.pending_action) << c.label;
+  }
+  ui.frame(app);
+  EXPECT_FALSE(drawn("Library"));  // the reader has no top bar of the editor
+}
+
+TEST_F(TopBar, UndoAndRedoFollowTheirStacks) {
+  EXPECT_FALSE(enabled("Undo"));
+  EXPECT_FALSE(enabled("Redo"));
+  edit();
+  EXPECT_TRUE(enabled("Undo"));
+  EXPECT_FALSE(enabled("Redo"));
+  ASSERT_TRUE(press("Undo"));
+  EXPECT_FALSE(enabled("Undo"));
+  EXPECT_TRUE(enabled("Redo"));
+  edit();
+  edit();
+  ASSERT_TRUE(press("Undo"));
+  EXPECT_TRUE(enabled("Undo"));
+  EXPECT_TRUE(enabled("Redo"));
+  EXPECT_FALSE(press("Nonexistent"));
+}
+
+TEST_F(TopBar, RetitlingIsUnsavedButNoUndoStep) {
+  ASSERT_TRUE(press("##book_title"));
+  ui.type_text(app, "Z");
+  EXPECT_EQ(app.project.title, "AerolarkZ");
+  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.undo_stack.empty());
+  ui.frame(app);
+  EXPECT_EQ(app.last_window_title, "Vexlen — AerolarkZ *");
+}
+
+TEST_F(TopBar, ProtectedBookKeepsItsTitle) {
+  app.project.protected_from_changes = true;
+  ui.frame(app);
+  app.dirty = false;
+  ASSERT_TRUE(press("##book_title"));
+  ui.type_text(app, "Z");
+  ui.frame(app);
+  EXPECT_EQ(app.project.title, "Aerolark");
+  EXPECT_FALSE(app.dirty);
+}
+
+TEST_F(TopBar, ThemeSwitchAppliesFromTheNextFrameAndIsSaved) {
+  ASSERT_FALSE(app.palette.is_light);
+  ASSERT_TRUE(press("Light"));
+  EXPECT_EQ(app.palette, ThemePalette::light());
+  EXPECT_EQ(load_prefs().theme, "light");
+  ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  EXPECT_EQ((UiColor{uint8_t(bg.x * 255 + 0.5f), uint8_t(bg.y * 255 + 0.5f), uint8_t(bg.z * 255 + 0.5f)}),
+            ThemePalette::light().surface);
+  ui.frame(app);
+  EXPECT_TRUE(drawn("Dark"));
+  EXPECT_FALSE(drawn("Light"));
+  ASSERT_TRUE(press("Dark"));
+  EXPECT_EQ(load_prefs().theme, "dark");
+}
+
+TEST_F(TopBar, LanguageChoiceIsSavedAndRelabelsTheNextFrame) {
+  app.ui_lang = 4;  // Korean
+  ui.frame(app);
+  ASSERT_TRUE(drawn("한"));
+  EXPECT_TRUE(drawn("열기"));
+  ASSERT_TRUE(press("한"));
+  for (std::string_view name : LANGUAGE_DISPLAY_NAMES) EXPECT_TRUE(drawn(name)) << name;
+  ASSERT_TRUE(press("Deutsch"));
+  EXPECT_EQ(app.ui_lang, 5);
+  EXPECT_EQ(load_prefs().lang, "de");
+  ui.frame(app);
+  EXPECT_TRUE(drawn("DE"));
+  EXPECT_TRUE(drawn("Öffnen"));
+  EXPECT_TRUE(drawn("Werkz. R"));
+}
+
+TEST_F(TopBar, ViewSettingsWriteThePreferencesButFitDoesNot) {
+  std::filesystem::path file = settings / "prefs.json";
+  ASSERT_TRUE(press("Fit"));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(press("Grid"));
+  EXPECT_TRUE(app.show_grid);
+  EXPECT_TRUE(load_prefs().show_grid);
+  ASSERT_TRUE(press("Grid"));
+  EXPECT_FALSE(app.show_grid);
+  EXPECT_FALSE(load_prefs().show_grid);
+  ASSERT_TRUE(press("Tools R"));
+  EXPECT_TRUE(app.tools_on_right);
+  EXPECT_TRUE(load_prefs().tools_on_right);
+}
+
+TEST_F(TopBar, RightGroupStandsAtTheRightEdgeInOrder) {
+  ui.frame(app);
+  const char* inward[] = {"Export", "?", "EN", "Light", "Tools R", "Fit", "Grid"};
+  float right = 1440 - 10 + 0.5f;
+  for (const char* label : inward) {
+    const ProbedWidget* w = drawn(label);
+    ASSERT_TRUE(w) << label;
+    EXPECT_LE(w->max.x, right) << label;
+    right = w->min.x;
+  }
+  EXPECT_GT(drawn("Grid")->min.x, drawn("Reader")->max.x);
+}
+
+}  // namespace
+}  // namespace vx
