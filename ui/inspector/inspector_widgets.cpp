@@ -63,6 +63,7 @@ void section_card(const EditorApp& app, const ThemePalette& pal, std::string_vie
     TextSize small(app.ui_fonts, 11);
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(pal.muted_text));
     ImGui::TextUnformatted(heading.data(), heading.data() + heading.size());
+    probe_item(heading);
     ImGui::PopStyleColor();
   }
   // The frame is drawn behind the body once its height is known.
