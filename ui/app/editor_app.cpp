@@ -11,14 +11,6 @@
 
 namespace vx {
 
-std::array<float, 4> hex_to_cmyk(std::string_view hex) {
-  Rgba8 c = parse_hex_color(hex);
-  float r = c.r / 255.f, g = c.g / 255.f, b = c.b / 255.f;
-  float k = 1.0f - std::max({r, g, b});
-  if (k >= 0.999f) return {0, 0, 0, 1};
-  return {(1 - r - k) / (1 - k), (1 - g - k) / (1 - k), (1 - b - k) / (1 - k), k};
-}
-
 EditorApp EditorApp::create(const AppStart& start) {
   EditorApp app;
   app.textures = start.textures;

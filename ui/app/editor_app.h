@@ -47,6 +47,7 @@
 #include "ui/app/ui_fonts.h"
 #include "ui/app/workers.h"
 #include "ui/canvas/canvas_tools.h"
+#include "ui/inspector/ink_color.h"  // hex_to_cmyk, used at start-up
 
 namespace vx {
 
@@ -297,8 +298,5 @@ struct EditorApp {
 
 // 72, or less for a page whose 72-dpi raster would be longer than `max_side` on a side.
 uint32_t canvas_page_dpi(const ComicPage& page, uint32_t max_side);
-
-// The ink colour section's CMYK fractions of a colour text.
-std::array<float, 4> hex_to_cmyk(std::string_view hex);
 
 }  // namespace vx

@@ -1,0 +1,94 @@
+#include <sys/stat.h>
+
+#include "core/drawing/page_pixmap.h"
+#include "core/model/base64.h"
+#include "ui/inspector/inspector_test_support.h"
+
+namespace vx {
+namespace {
+
+using GuideTab = testing::InspectorTest;
+
+TEST_F(GuideTab, ModesKeepTheVanishingPointsResetPlacesThem) {
+  page().perspective.vp1 = {1, 2};
+  show(InspectorTab::Guide);
+  ASSERT_TRUE(click("2-Pt"));
+  EXPECT_EQ(page().perspective.mode, PerspectiveMode::TwoPoint);
+  EXPECT_EQ(page().perspective.vp1, (CanvasPoint{1, 2}));
+  ASSERT_EQ(page().width, 768);
+  ASSERT_TRUE(click("Reset Vanishing Points"));
+  const PerspectiveConfig& p = page().perspective;
+  EXPECT_NEAR(p.vp1.x, 522.24, 1e-9);
+  EXPECT_NEAR(p.vp1.y, 552.96, 1e-9);
+  EXPECT_NEAR(p.vp2.x, 168.96, 1e-9);
+  EXPECT_NEAR(p.vp3.x, 384, 1e-9);
+  EXPECT_NEAR(p.vp3.y, 138.24, 1e-9);
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+}
+
+TEST_F(GuideTab, RayDensityShowsEvenStepsAndWritesOnlyWhenMoved) {
+  page().perspective.ray_count = 25;
+  show(InspectorTab::Guide);
+  EXPECT_EQ(page().perspective.ray_count, 25u);
+  drag("Ray Density##rays", 9, 3, 0.3f);
+  uint64_t n = page().perspective.ray_count;
+  EXPECT_TRUE(n >= 12 && n <= 36 && n % 2 == 0) << n;
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+TEST_F(GuideTab, SymmetryAndReferencePlacementTakeNoUndoStep) {
+  show(InspectorTab::Guide);
+  ASSERT_TRUE(click("4-Way"));
+  EXPECT_EQ(page().perspective.symmetry, SymmetryMode::Quadrant);
+  show(InspectorTab::Panels);
+  ASSERT_TRUE(click("BL"));
+  EXPECT_EQ(page().reference_guide.corner, GuideCorner::BottomLeft);
+  drag("Opacity##ref_opacity", 40, 4);
+  EXPECT_NE(page().reference_guide.opacity, ReferenceGuide::create_default().opacity);
+  EXPECT_TRUE(app.undo_stack.empty());
+  ASSERT_TRUE(click("Show Reference Overlay"));
+  EXPECT_TRUE(page().reference_guide.enabled);
+  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST_F(GuideTab, ReferencePictureLoadsUndoablyAndBadFilesChangeNothing) {
+  auto png = PagePixmap::create(2, 2);
+  auto bytes = encode_png(*png);
+  ASSERT_TRUE(bytes);
+  auto good = testing::test_files_dir() / "ref.png";
+  testing::write_file(good, std::string(bytes->begin(), bytes->end()));
+  auto damaged = testing::test_files_dir() / "ref.webp";
+  testing::write_file(damaged, "RIFF....WEBPnothing");
+  auto fifo = testing::test_files_dir() / "ref.fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  ui.desktop.open_answers = {damaged, fifo};
+  show(InspectorTab::Panels);
+  ComicProject before = app.project;
+  ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  EXPECT_EQ(app.project, before);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(status(), "");
+
+  ui.desktop.open_answers = {good};
+  ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  EXPECT_TRUE(page().reference_guide.enabled);
+  ASSERT_TRUE(page().reference_guide.image_b64.has_value());
+  EXPECT_EQ(page().reference_guide.image_b64->str(), base64_encode(*bytes));
+  app.undo();
+  EXPECT_EQ(app.project, before);
+}
+
+TEST_F(GuideTab, ProtectedBookDisablesTheGuideCard) {
+  app.project.protected_from_changes = true;
+  show(InspectorTab::Guide);
+  ASSERT_NE(ui.probe.find("Mir X"), nullptr);
+  EXPECT_TRUE(ui.probe.find("Mir X")->disabled);
+  EXPECT_FALSE(click("Reset Vanishing Points"));
+}
+
+}  // namespace
+}  // namespace vx
