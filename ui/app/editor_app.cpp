@@ -48,7 +48,7 @@ EditorApp EditorApp::create(const AppStart& start) {
       app.project = std::move(*loaded);
       app.current_path = *start.startup_file;
       app.prefs.add_recent_file(*start.startup_file);
-      save_prefs(app.prefs);
+      if (!start.screenshot_dir) save_prefs(app.prefs);  // the tour leaves the user's settings alone
       opened = true;
     } else {
       app.set_status_string(loaded.error());

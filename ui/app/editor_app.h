@@ -77,6 +77,13 @@ struct ScreenshotTour {
   uint32_t stage = 0;
   uint32_t wait_frames = 4;
   bool awaiting_shot = false;
+  uint32_t frames_awaited = 0;  // frames since the screenshot was asked for; bounded
+};
+
+// A book chosen in the bookshelf, waiting behind the unsaved-changes prompt.
+struct PendingBook {
+  ComicProject project;
+  std::optional<std::filesystem::path> path;  // none for samples, blank and restored books
 };
 
 struct CachedTexture {
@@ -151,6 +158,8 @@ struct EditorApp {
   std::optional<PendingAction> pending_action;
   // With pending_action Open: the file to open instead of asking for one (a dropped book).
   std::optional<std::filesystem::path> pending_open_path;
+  // With pending_action Open: the bookshelf's book to install instead (take_pending_book).
+  std::optional<PendingBook> pending_book;
   bool close_confirmed = false;
   BeatType new_beat_type = BeatType::Dialogue;
   std::string new_beat_speaker = "Mira";

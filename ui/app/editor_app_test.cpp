@@ -115,7 +115,7 @@ TEST(EditorAppStart, BrokenStartupProjectKeepsTheSampleAndShowsTheReadersText) {
   EXPECT_TRUE(app.recovery_found);
 }
 
-TEST(EditorAppStart, TourUsesDefaultPreferencesAndWritesOnlyTheOpenedFile) {
+TEST(EditorAppStart, TourUsesDefaultPreferencesAndWritesNone) {
   auto book = saved_book("tour.orrincomic", "Tour Book");
   auto dir = testing::fresh_settings_dir();
   write_file(dir / "prefs.json", "{\"theme\": \"light\", \"lang\": \"de\"}");
@@ -135,9 +135,9 @@ TEST(EditorAppStart, TourUsesDefaultPreferencesAndWritesOnlyTheOpenedFile) {
   EXPECT_EQ(app.tour->stage, 0u);
   EXPECT_EQ(app.tour->wait_frames, 4u);
   EXPECT_TRUE(std::filesystem::is_directory(shots));
-  AppPrefs expected = AppPrefs::create_default();
-  expected.recent_files = {book};
-  EXPECT_EQ(load_prefs(), expected);
+  // The user's own preferences stay as they were: the tour writes none.
+  EXPECT_EQ(load_prefs().theme, "light");
+  EXPECT_EQ(load_prefs().lang, "de");
 }
 
 // ---- Undo, change marking, guard ----

@@ -46,6 +46,7 @@ void handle_shortcuts(EditorApp& app, KeyPresses& keys) {
 void handle_delete_key(EditorApp& app, const KeyPresses& keys) {
   if (!keys.pressed(SDL_SCANCODE_DELETE) && !keys.pressed(SDL_SCANCODE_BACKSPACE)) return;
   if (!app.selected_element) return;
+  if (app.reader_mode) return;  // the reader shows no selection: nothing the user can see goes
   if (!app.can_edit()) return;
   app.push_undo();
   if (app.current_page < app.project.pages.size())
@@ -77,7 +78,7 @@ void handle_dropped_files(EditorApp& app, const std::vector<std::filesystem::pat
       if (app.may_replace_book(PendingAction::Open, path)) app.open_project(path);
     } else if (ext == "pdf") {
       app.open_pdf_import(path);
-    } else {
+    } else if (!app.reader_mode) {  // a picture would land on a page the reader does not show
       app.import_art(path, app.selected_panel);
     }
   }
@@ -95,6 +96,7 @@ void handle_close_request(EditorApp& app, ShellFrame& frame) {
   frame.commands.cancel_close = true;
   app.pending_action = PendingAction::Close;
   app.pending_open_path.reset();
+  app.pending_book.reset();
 }
 
 bool any_pointer_button_down() {

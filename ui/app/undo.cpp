@@ -49,8 +49,10 @@ void EditorApp::settle_undo() {
   redo_stack = std::move(t.redo_stack);
 }
 
-// Steps shared by undo and redo once the snapshot is installed.
-static void after_history_step(EditorApp& app) {
+// Steps shared by undo and redo once the snapshot is installed. The protection flag is the
+// user's switch, not an edit: stepping through history keeps the one the book has now.
+static void after_history_step(EditorApp& app, bool protection) {
+  app.project.protected_from_changes = protection;
   if (app.current_page >= app.project.pages.size())
     app.current_page = app.project.pages.empty() ? 0 : app.project.pages.size() - 1;
   app.selected_element.reset();
@@ -65,21 +67,23 @@ static void after_history_step(EditorApp& app) {
 void EditorApp::undo() {
   settle_undo();
   if (undo_stack.empty()) return;
+  const bool protection = project.protected_from_changes;
   ComicProject snapshot = std::move(undo_stack.back());
   undo_stack.pop_back();
   redo_stack.push_back(std::move(project));
   project = std::move(snapshot);
-  after_history_step(*this);
+  after_history_step(*this, protection);
 }
 
 void EditorApp::redo() {
   settle_undo();
   if (redo_stack.empty()) return;
+  const bool protection = project.protected_from_changes;
   ComicProject snapshot = std::move(redo_stack.back());
   redo_stack.pop_back();
   undo_stack.push_back(std::move(project));
   project = std::move(snapshot);
-  after_history_step(*this);
+  after_history_step(*this, protection);
 }
 
 // ---- Change marking ----
@@ -155,6 +159,7 @@ void EditorApp::open_project(const std::filesystem::path& path) {
 }
 
 bool EditorApp::may_replace_book(PendingAction action, std::optional<std::filesystem::path> file) {
+  pending_book.reset();  // a new request replaces a bookshelf book still waiting
   if (!dirty) return true;
   pending_action = action;
   pending_open_path = std::move(file);

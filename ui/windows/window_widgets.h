@@ -1,0 +1,40 @@
+// ui/windows/window_widgets.h: small drawing helpers the library windows share.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "imgui.h"
+#include "ui/app/theme.h"
+#include "ui/app/translation.h"
+#include "ui/app/ui_fonts.h"
+
+namespace vx {
+
+// tr() for an ImGui label: every text tr() can return is a string literal, so it ends in NUL.
+inline const char* trc(UiLanguage lang, std::string_view en, std::string_view zh) {
+  return tr(lang, en, zh).data();
+}
+
+inline ImVec4 to_imvec4(UiColor c) { return ImVec4(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f); }
+
+// User or data text, never read as a format string.
+void colored_text(std::string_view text, UiColor color);
+// Text drawn at `size` points from the nearest baked font.
+void sized_text(const UiFonts& fonts, float size, std::string_view text, UiColor color);
+// A horizontal line with `spacing` points above and below.
+void spaced_separator(float spacing = 6.0f);
+// A vertical line between two items of a row, with `spacing` points each side.
+void vertical_separator(float spacing = 6.0f);
+// Width of a button showing `label` (text before "##").
+float button_width(const char* label);
+
+// A framed child region: fill, 1-point border, rounding and inner margin; end with end_card().
+void begin_card(const char* id, ImVec2 size, UiColor fill, UiColor border, float rounding, float margin);
+void end_card();
+
+}  // namespace vx
+
+namespace vx {
+// A window of the given default size, first placed in the middle of the main window.
+bool begin_centred_window(const char* title_and_id, bool* open, ImVec2 default_size);
+}  // namespace vx
