@@ -1,0 +1,73 @@
+#include "ui/canvas/text_editor.h"
+
+#include <algorithm>
+
+#include <SDL_scancode.h>
+
+#include "imgui.h"
+#include "imgui_stdlib.h"
+#include "ui/app/editor_app.h"
+
+namespace vx {
+
+ScreenRect inline_editor_box(const CanvasRect& frame, const ScreenRect& page_rect, float zoom) {
+  Vec2 min = page_to_screen(page_rect, zoom, {float(frame.origin.x), float(frame.origin.y)});
+  Vec2 size{std::max(zoom * float(frame.size.width), 160.0f), std::max(zoom * float(frame.size.height), 70.0f)};
+  return {min, min + size};
+}
+
+static ComicElement* edited_element(EditorApp& app) {
+  if (!app.inline_edit.element_id || app.current_page >= app.project.pages.size()) return nullptr;
+  auto& elements = app.project.pages[app.current_page].elements;
+  auto it = std::find_if(elements.begin(), elements.end(),
+                         [&](const ComicElement& e) { return e.id == *app.inline_edit.element_id; });
+  return it == elements.end() ? nullptr : &*it;
+}
+
+InlineEditOutcome inline_text_editor(EditorApp& app, const ScreenRect& page_rect, float zoom) {
+  InlineEditOutcome out;
+  InlineEdit& edit = app.inline_edit;
+  if (!edit.active) return out;
+  ComicElement* element = edited_element(app);
+  if (!element) {
+    edit.active = false;
+    out.ended = true;
+    return out;
+  }
+  // The toolkit's field reverts its text on Escape; the key is caught before the field sees it
+  // and the field is not drawn again, so what was typed stays.
+  if (ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) {
+    edit.active = false;
+    out.ended = true;
+    return out;
+  }
+
+  ScreenRect box = inline_editor_box(element->frame, page_rect, zoom);
+  ImGui::SetNextWindowPos({box.min.x, box.min.y});
+  if (edit.focus_requested) ImGui::SetNextWindowFocus();
+  constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                                     ImGuiWindowFlags_NoScrollbar;
+  ImGui::Begin("inline_comic_edit", nullptr, FLAGS);
+  if (edit.focus_requested) {
+    ImGui::SetKeyboardFocusHere();
+    edit.focus_requested = false;
+  }
+  ImGui::PushID(element->id.to_string().c_str());
+  out.changed = ImGui::InputTextMultiline("##inline_text", &element->text, {box.width(), box.height()});
+  bool lost_focus = ImGui::IsItemDeactivated();
+  ImGui::PopID();
+  ImGui::End();
+
+  if (out.changed) app.mark_changed();
+  const ImGuiIO& io = ImGui::GetIO();
+  bool pointer_pressed = std::any_of(std::begin(io.MouseClicked), std::end(io.MouseClicked), [](bool b) { return b; });
+  if (lost_focus && pointer_pressed) {
+    edit.active = false;
+    out.ended = true;
+  }
+  return out;
+}
+
+}  // namespace vx
