@@ -16,6 +16,16 @@ ScreenRect inline_editor_box(const CanvasRect& frame, const ScreenRect& page_rec
   return {min, min + size};
 }
 
+// Focus puts the caret at the start; the typing goes on after the text instead.
+static int caret_to_end_once(ImGuiInputTextCallbackData* data) {
+  bool* pending = static_cast<bool*>(data->UserData);
+  if (*pending) {
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+    *pending = false;
+  }
+  return 0;
+}
+
 static ComicElement* edited_element(EditorApp& app) {
   if (!app.inline_edit.element_id || app.current_page >= app.project.pages.size()) return nullptr;
   auto& elements = app.project.pages[app.current_page].elements;
@@ -50,12 +60,17 @@ InlineEditOutcome inline_text_editor(EditorApp& app, const ScreenRect& page_rect
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                                      ImGuiWindowFlags_NoScrollbar;
   ImGui::Begin("inline_comic_edit", nullptr, FLAGS);
+  const ImGuiID caret_key = ImGui::GetID("##caret_to_end");
+  bool caret_pending = ImGui::GetStateStorage()->GetBool(caret_key, false);
   if (edit.focus_requested) {
     ImGui::SetKeyboardFocusHere();
     edit.focus_requested = false;
+    caret_pending = true;
   }
   ImGui::PushID(element->id.to_string().c_str());
-  out.changed = ImGui::InputTextMultiline("##inline_text", &element->text, {box.width(), box.height()});
+  out.changed = ImGui::InputTextMultiline("##inline_text", &element->text, {box.width(), box.height()},
+                                          ImGuiInputTextFlags_CallbackAlways, caret_to_end_once, &caret_pending);
+  ImGui::GetStateStorage()->SetBool(caret_key, caret_pending);
   bool lost_focus = ImGui::IsItemDeactivated();
   ImGui::PopID();
   ImGui::End();
