@@ -71,16 +71,19 @@ InlineEditOutcome inline_text_editor(EditorApp& app, const ScreenRect& page_rect
   out.changed = ImGui::InputTextMultiline("##inline_text", &element->text, {box.width(), box.height()},
                                           ImGuiInputTextFlags_CallbackAlways, caret_to_end_once, &caret_pending);
   ImGui::GetStateStorage()->SetBool(caret_key, caret_pending);
-  bool lost_focus = ImGui::IsItemDeactivated();
+  bool lost_focus = ImGui::IsItemDeactivated(), has_focus = ImGui::IsItemActive();
   ImGui::PopID();
   ImGui::End();
 
   if (out.changed) app.mark_changed();
   const ImGuiIO& io = ImGui::GetIO();
-  bool pointer_pressed = std::any_of(std::begin(io.MouseClicked), std::end(io.MouseClicked), [](bool b) { return b; });
-  if (lost_focus && pointer_pressed) {
+  // A click elsewhere ends editing; a middle-button press pans the canvas under the box, and
+  // the field takes the keyboard back when the button goes up.
+  if (lost_focus && (io.MouseClicked[0] || io.MouseClicked[1])) {
     edit.active = false;
     out.ended = true;
+  } else if (!has_focus && io.MouseReleased[2]) {
+    edit.focus_requested = true;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imgui_internal.h"  // the editor window's position
 #include "ui/canvas/canvas_test_support.h"
 
 namespace vx {
@@ -63,6 +64,20 @@ TEST_F(InlineEditing, AClickOnAnotherElementEndsEditingAndSelectsIt) {
   click({450, 650});
   EXPECT_FALSE(app.inline_edit.active);
   EXPECT_EQ(app.selected_element, other);
+  EXPECT_EQ(page().elements[0].text, "Hix");
+}
+
+TEST_F(InlineEditing, PanningWithTheMiddleButtonKeepsEditingAndTheBoxOnTheElement) {
+  double_click({150, 150});
+  ASSERT_TRUE(app.inline_edit.active);
+  drag({300, 300}, {340, 360}, 2);
+  EXPECT_TRUE(app.inline_edit.active);
+  ScreenRect box = inline_editor_box(page().elements[0].frame, view().page_rect, app.zoom);
+  ImGuiWindow* window = ImGui::FindWindowByName("inline_comic_edit");
+  ASSERT_TRUE(window);
+  EXPECT_NEAR(window->Pos.x, box.min.x, 1.0);
+  EXPECT_NEAR(window->Pos.y, box.min.y, 1.0);
+  ui.type_text(app, "x");
   EXPECT_EQ(page().elements[0].text, "Hix");
 }
 
