@@ -141,6 +141,7 @@ struct EditorApp {
   float pan[2] = {0, 0};  // screen points, page centre from canvas centre
   bool fit_requested = true;
   CanvasDrag drag = DragIdle{};
+  std::optional<float> latest_touch_force;  // the pen's pressure with this frame's newest motion, if a pen's
   Tool current_tool = Tool::InkPen;
   QuickShape quick_shape = QuickShape::Line;
   FillSource fill_source = FillSource::AllVisible;

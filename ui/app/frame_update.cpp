@@ -208,6 +208,7 @@ void EditorApp::update(ShellFrame& frame) {
   const ThemePalette pal = palette;
   const UiLanguage lang = ui_lang;
   KeyPresses keys(frame.key_presses);
+  latest_touch_force = frame.pen_pressure;
 
   // 1-3.
   poll_export(*this);

@@ -11,6 +11,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "ui/app/pen_input.h"
 
 namespace vx {
 
@@ -77,6 +78,8 @@ TextureBackend gl_texture_backend() {
 }
 
 int run_shell(const ShellOptions& options, const AppCreator& create) {
+  // CJK input methods draw their own pre-edit text; ImGui 1.86 has none to show.
+  SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Vexlen: could not start the window system: %s\n", SDL_GetError());
     return 1;
@@ -121,6 +124,12 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   ImGui::GetIO().IniFilename = nullptr;  // nothing is stored between runs
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  // The input method's candidate window goes to the caret of the focused text field.
+  ImGui::GetIO().ImeSetInputScreenPosFn = [](int x, int y) {
+    SDL_Rect caret{x, y, 1, static_cast<int>(ImGui::GetFontSize())};
+    SDL_SetTextInputRect(&caret);
+  };
+  PenListener pen = start_pen_listener(window);
 
   FrameUpdate update = create();
 
@@ -193,6 +202,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     wake_at = NEVER;
 
     frame.screenshot = std::move(pending_screenshot);
+    frame.pen_pressure = poll_pen_pressure(pen);
     pending_screenshot.reset();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -241,6 +251,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   }
 
   update = nullptr;  // the application goes before the context it draws into
+  pen = PenListener{};
   if (crosshair_cursor) SDL_FreeCursor(crosshair_cursor);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();

@@ -45,6 +45,7 @@ struct ShellFrame {
   std::vector<std::filesystem::path> dropped_files;  // dropped onto the window this frame
   std::vector<KeyPress> key_presses;                 // key-down events since the last frame
   std::optional<ShellImage> screenshot;              // arrived from an earlier request
+  std::optional<float> pen_pressure;                 // 0..1 when the newest motion came from a pen
   ViewportCommands commands;
 };
 

@@ -133,6 +133,8 @@ void EditorApp::install_project(ComicProject book, std::optional<std::filesystem
     current_layer = project.pages[0].layers.size() - 1;
   selected_element.reset();
   selected_panel.reset();
+  drag = DragIdle{};  // gestures and edits of the old book end with it
+  inline_edit = InlineEdit{};
   undo_stack.clear();
   redo_stack.clear();
   tentative_undo.reset();

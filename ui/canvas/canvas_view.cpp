@@ -7,7 +7,11 @@
 #include "core/export/lettering.h"
 #include "core/model/color.h"
 #include "imgui.h"
+#include "imgui_internal.h"  // ClearActiveID
 #include "ui/app/editor_app.h"
+#include "ui/canvas/canvas_gestures.h"
+#include "ui/canvas/canvas_menu.h"
+#include "ui/canvas/text_editor.h"
 
 namespace vx {
 
@@ -216,7 +220,6 @@ void paint_canvas_overlays(EditorApp& app, ImDrawList* dl, const ComicPage& page
 }
 
 void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& colors, UiLanguage lang) {
-  (void)lang;
   // 1. A copy: painting and hit tests read it while edits go to the book itself.
   if (app.current_page >= app.project.pages.size()) return;
   const ComicPage page = app.project.pages[app.current_page];
@@ -243,13 +246,20 @@ void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& c
   app.pan[1] = view.pan.y;
 
   // 3. The canvas takes clicks and drags over its whole rectangle; painting is clipped to it.
+  // A press on the canvas while the text field holds the pointer goes to the canvas: the field
+  // then loses focus to it, and the press also acts (selects with the Select tool).
+  if (app.inline_edit.active && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+      std::any_of(std::begin(io.MouseClicked), std::end(io.MouseClicked), [](bool b) { return b; }))
+    ImGui::ClearActiveID();
   bool hovered = false;
+  CanvasPointer pointer;
   if (canvas.width() >= 1 && canvas.height() >= 1) {
     ImGui::SetCursorScreenPos(im(canvas.min));
-    ImGui::InvisibleButton("##canvas", ImVec2(canvas.width(), canvas.height()),
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                               ImGuiButtonFlags_MouseButtonMiddle);
+    bool pressed = ImGui::InvisibleButton("##canvas", ImVec2(canvas.width(), canvas.height()),
+                                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                              ImGuiButtonFlags_MouseButtonMiddle);
     hovered = ImGui::IsItemHovered();
+    pointer = read_canvas_pointer(pressed, ImGui::IsItemActive());
   }
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(im(canvas.min), im(canvas.max), true);
@@ -262,12 +272,19 @@ void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& c
   paint_canvas_overlays(app, dl, page, page_rect, colors);
   dl->PopClipRect();
 
-  // 5. The on-canvas text editor joins here.
+  // 5. The on-canvas text editor, placed from this frame's view.
+  inline_text_editor(app, page_rect, app.zoom);
 
-  // 6. The crosshair, then pointer input turned into edits by the canvas tools (joining here).
+  // 6. The crosshair, then pointer input turned into edits.
   if (hovered && app.current_tool != Tool::Select) commands.crosshair_cursor = true;
+  handle_canvas_input(app, page, CanvasView{page_rect, app.zoom}, pointer);
 
-  // 7. The canvas context menu joins here.
+  // 7. The right-click menu.
+  if (pointer.secondary_clicked) ImGui::OpenPopup("##canvas_menu");
+  if (ImGui::BeginPopup("##canvas_menu")) {
+    canvas_context_menu_ui(app, lang);
+    ImGui::EndPopup();
+  }
 }
 
 }  // namespace vx
