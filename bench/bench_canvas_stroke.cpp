@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "bench/bench_busy_page.h"
+#include "core/export/page_renderer.h"
 #include "imgui.h"
 #include "ui/app/app_test_support.h"
 #include "ui/canvas/canvas_view.h"
@@ -50,6 +51,32 @@ void BM_StrokeReleaseToShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StrokeReleaseToShown)->Unit(benchmark::kMillisecond);
+
+// The render alone, as the texture cache asks for it: what the engine costs of the above.
+void BM_RenderBusyPageAlone(benchmark::State& state) {
+  const FontSet fonts = FontSet::load({});
+  const ComicPage page = bench::make_busy_page();
+  for (auto _ : state) benchmark::DoNotOptimize(render_page(page, 72, fonts, false));
+}
+BENCHMARK(BM_RenderBusyPageAlone)->Unit(benchmark::kMillisecond);
+
+// The release frame's own share: the commit with its undo snapshot and change mark, without
+// the render that follows.
+void BM_StrokeCommitOnly(benchmark::State& state) {
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  app.install_project(busy_book(), std::nullopt);
+  app.current_layer = 3;
+  app.current_tool = Tool::InkPen;
+  const DragStroke stroke = wandering_stroke(120);
+  for (auto _ : state) {
+    commit_stroke(app, stroke);
+    state.PauseTiming();
+    app.undo();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StrokeCommitOnly)->Unit(benchmark::kMillisecond);
 
 // One page-sized ARGB raster composited source-over onto another at 72 dpi.
 void BM_SourceOverCompositeReference(benchmark::State& state) {

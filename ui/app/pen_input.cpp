@@ -47,8 +47,9 @@ PenMotion decode_motion(const XIDeviceEvent& ev, std::span<const PenDevice> pens
     if (!XIMaskIsSet(vs.mask, axis)) continue;
     if (axis == pen->pressure_axis) {
       double range = pen->max - pen->min;
+      if (!(range > 0)) break;
       double value = (vs.values[packed] - pen->min) / range;
-      if (range > 0 && std::isfinite(value)) out.pressure = static_cast<float>(std::clamp(value, 0.0, 1.0));
+      if (std::isfinite(value)) out.pressure = static_cast<float>(std::clamp(value, 0.0, 1.0));
       break;
     }
     ++packed;
