@@ -27,11 +27,21 @@ bench: setup
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@$(XVFB) bash -c 'for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true'
 
+# Builds the fuzz targets and their seed corpora (made from the built-in pictures and sample
+# books), then runs each target over its corpus for FUZZ_SECONDS; a finding stops make and is
+# kept in $(FUZZ_DIR)/artifacts.
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS := decode_image_fuzz project_file_fuzz
 fuzz: setup
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-16 \
 	  -DCMAKE_C_COMPILER=clang-16 -DVX_TESTS=OFF -DVX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@echo "Fuzz targets are in $(FUZZ_DIR); run one with a corpus folder, e.g. $(FUZZ_DIR)/decode_image_fuzz -max_total_time=60"
+	@mkdir -p $(FUZZ_DIR)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t for $(FUZZ_SECONDS) s over $(FUZZ_DIR)/corpus/$$t"; \
+	  $(FUZZ_DIR)/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf $(TEST_DIR) $(RUN_DIR) $(BENCH_DIR) $(FUZZ_DIR)

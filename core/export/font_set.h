@@ -159,7 +159,8 @@ void remove_font_by_name(std::vector<CustomFont>& fonts, std::string_view name);
 char32_t next_utf8_char(std::string_view text, size_t& pos);
 void append_utf8(std::string& out, char32_t ch);
 
-// Reads a whole font file (bounded size); error text from the file system.
+// Reads a whole font file: a regular file only (a FIFO or a device is refused before a byte is
+// read), of bounded size; the error is the reason (read_regular_file's texts).
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path);
 
 }  // namespace vx

@@ -11,8 +11,6 @@
 
 namespace vx {
 
-std::filesystem::path recovery_file_path() { return settings_dir() / RECOVERY_FILE_NAME; }
-
 std::optional<std::filesystem::path> keep_unoffered_draft_apart() {
   std::error_code ec;
   auto draft = recovery_file_path();

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
 #include "ui/app/pen_input.h"
+#include "ui/app/window_title.h"
 
 namespace vx {
 
@@ -77,11 +81,39 @@ TextureBackend gl_texture_backend() {
   return b;
 }
 
+// Without a display SDL settles for a driver that shows nothing, and the program would run
+// on with no window: only a driver that was asked for by name may be one of those.
+static bool is_headless_driver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "evdev") == 0);
+}
+
+static void explain_missing_display() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string why;
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  else if (x11 && *x11) why = std::string("the display \"") + x11 + "\" could not be opened";
+  else why = std::string("the Wayland display \"") + wayland + "\" could not be opened";
+  std::fprintf(stderr,
+               "Vexlen needs a graphical display, and none could be opened: %s.\n"
+               "Start it from an X11 or Wayland desktop session (SDL_VIDEODRIVER chooses another video driver).\n",
+               why.c_str());
+}
+
 int run_shell(const ShellOptions& options, const AppCreator& create) {
   // CJK input methods draw their own pre-edit text; ImGui 1.86 has none to show.
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+  const char* asked_driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_asked = asked_driver && *asked_driver;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Vexlen: could not start the window system: %s\n", SDL_GetError());
+    if (!driver_asked) explain_missing_display();
+    return 1;
+  }
+  if (!driver_asked && is_headless_driver(SDL_GetCurrentVideoDriver())) {
+    explain_missing_display();
+    SDL_Quit();
     return 1;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -90,7 +122,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow(window_title_text(options.title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
@@ -98,6 +130,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     SDL_Quit();
     return 1;
   }
+  set_window_title(window, options.title);
   SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
   if (options.icon && options.icon->width && options.icon->height) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -224,7 +257,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     SDL_GL_SwapWindow(window);
 
     const ViewportCommands& c = frame.commands;
-    if (c.set_title) SDL_SetWindowTitle(window, c.set_title->c_str());
+    if (c.set_title) set_window_title(window, *c.set_title);
     // ImGui 1.86 has no crosshair cursor: while one is wanted the backend is told to leave
     // the cursor alone and SDL's own crosshair is shown.
     if (c.crosshair_cursor != crosshair && crosshair_cursor) {

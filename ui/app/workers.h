@@ -14,6 +14,7 @@
 #include "core/export/export.h"
 #include "core/model/result.h"
 #include "core/model/uuid.h"
+#include "ui/app/book_files.h"  // RECOVERY_FILE_NAME
 #include "ui/app/worker_channel.h"
 
 namespace vx {
@@ -60,11 +61,7 @@ struct PdfImportJob {
 
 // ---- Autosave and the recovery draft ----
 
-inline constexpr const char* RECOVERY_FILE_NAME = "recovery.orrincomic";
 inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
-
-// settings_dir() joined with "recovery.orrincomic".
-std::filesystem::path recovery_file_path();
 
 // A draft found at start that no banner offers (a start-up book was opened) is moved to
 // "recovery-kept.orrincomic" (or "recovery-kept-2.orrincomic" and so on, never over an earlier
