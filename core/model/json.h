@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/cow_vector.h"
+
 #include <fmt/format.h>
 
 #include "core/model/json_table.h"
@@ -146,6 +148,14 @@ bool read_json(JsonReader& r, std::vector<T>& out) {
   if (!r.error.empty()) return false;
   json_leave(r);
   return json_end_array(r);
+}
+
+template <class T>
+bool read_json(JsonReader& r, CowVector<T>& out) {
+  std::vector<T> items;
+  const bool ok = read_json(r, items);
+  out = std::move(items);
+  return ok;
 }
 
 // The unknown-variant text: "unknown variant `x`, expected one of `a`, `b`, `c`".
@@ -393,6 +403,11 @@ void write_json(JsonWriter& w, const std::vector<T>& v) {
     write_json(w, e);
   }
   json_end_array(w);
+}
+
+template <class T>
+void write_json(JsonWriter& w, const CowVector<T>& v) {
+  write_json(w, v.vector());
 }
 
 template <JsonEnum E>

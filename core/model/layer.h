@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/cow_vector.h"
 #include "core/model/json_table.h"
 #include "core/model/shared_text.h"
 #include "core/model/stroke.h"
@@ -46,9 +47,10 @@ struct ComicLayer {
   bool clip_to_below = false;   // shown only where the layer below has paint
   bool mask_disabled = false;
   bool mask_inverted = false;   // mask strokes reveal instead of hide
-  std::vector<VectorStroke> mask_strokes;
-  std::vector<VectorStroke> strokes;   // drawing order
-  std::vector<ColorPatch> patches;     // order made
+  // Shared with the layer's copies (undo snapshots) until changed.
+  CowVector<VectorStroke> mask_strokes;
+  CowVector<VectorStroke> strokes;     // drawing order
+  CowVector<ColorPatch> patches;       // order made
   std::optional<SharedText> drawing_png_b64;  // flattened picture, stretched over the page
 
   static ComicLayer create(std::string name, LayerKind kind);

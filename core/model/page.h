@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/cow_vector.h"
 #include "core/model/element.h"
 #include "core/model/geometry.h"
 #include "core/model/guides.h"
@@ -37,9 +38,10 @@ struct ComicPage {
   bool clips_ink = false;           // every layer clipped to the panels
   PerspectiveConfig perspective = PerspectiveConfig::create_default();
   ReferenceGuide reference_guide = ReferenceGuide::create_default();
-  std::vector<ComicPanel> panels;     // drawn first to last
+  // Shared with the page's copies (undo snapshots) until changed.
+  CowVector<ComicPanel> panels;       // drawn first to last
   std::vector<ComicLayer> layers;     // bottom first
-  std::vector<ComicElement> elements; // drawn first to last
+  CowVector<ComicElement> elements;   // drawn first to last
   // In memory only, never written: the encoded (PNG) bytes of the built-in background that
   // background_asset_name selects; attached by loading and the sample books.
   std::optional<SharedText> background_image;

@@ -1,0 +1,82 @@
+// Heap held by undo snapshots of the picture-heavy benchmark book: 40 snapshots, each followed
+// by an edit of one layer (a stroke drawn) as the editor takes them, beside the heap of the one
+// book. Heap bytes are counted by this binary's own operator new. Goal: the book with its 40
+// snapshots within 1.2 times the book alone.
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_books.h"
+
+namespace {
+
+std::atomic<int64_t> live_bytes{0};
+
+void* counted_alloc(size_t n, size_t align) {
+  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
+                                              : std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  live_bytes.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+
+void counted_free(void* p) {
+  if (!p) return;
+  live_bytes.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return counted_alloc(n, 0); }
+void* operator new[](size_t n) { return counted_alloc(n, 0); }
+void* operator new(size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
+void* operator new[](size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try { return counted_alloc(n, 0); } catch (...) { return nullptr; }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  try { return counted_alloc(n, 0); } catch (...) { return nullptr; }
+}
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
+
+namespace {
+
+constexpr int SNAPSHOTS = 40;
+
+void BM_UndoSnapshotsHeap(benchmark::State& state) {
+  for (auto _ : state) {
+    const int64_t before = live_bytes.load();
+    vx::ComicProject book = vx::bench::make_heavy_book();
+    const int64_t book_bytes = live_bytes.load() - before;
+    std::vector<vx::ComicProject> undo;
+    for (int i = 0; i < SNAPSHOTS; ++i) {
+      undo.push_back(book);
+      // The edit the snapshot was taken for: one stroke on one layer of one page.
+      vx::ComicLayer& layer = book.pages[size_t(i) % book.pages.size()].layers[size_t(i) % 3];
+      layer.strokes.push_back({vx::Uuid::create(), vx::BrushTip::Pen, "#17263C", 4, 1, 0.4f,
+                               std::vector<vx::StrokePoint>(64, {3.5f, 4.25f, 0.7f})});
+    }
+    const int64_t total = live_bytes.load() - before;
+    state.counters["book_MiB"] = double(book_bytes) / (1 << 20);
+    state.counters["with_snapshots_MiB"] = double(total) / (1 << 20);
+    state.counters["ratio"] = double(total) / double(book_bytes);
+    state.counters["goal_ratio"] = 1.2;
+    benchmark::DoNotOptimize(undo.data());
+  }
+}
+BENCHMARK(BM_UndoSnapshotsHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
