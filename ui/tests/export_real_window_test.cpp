@@ -130,7 +130,7 @@ class ExportRealWindow : public ::testing::Test {
     const char* base = std::getenv("VX_TEST_TMP");
     root_ = std::filesystem::path(base ? base : "/tmp") / "export_real_window";
     std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "config");
+    for (const char* sub : {"config", "data", "cache"}) std::filesystem::create_directories(root_ / sub);
   }
   void TearDown() override {
     if (p_.pid > 0) {
@@ -144,8 +144,15 @@ class ExportRealWindow : public ::testing::Test {
     p_.pid = fork();
     ASSERT_GE(p_.pid, 0);
     if (p_.pid == 0) {
+      // Its own settings, data and cache folders, and no session services for GTK to wait for.
       setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the GL driver's own allocations
+      setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+      setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+      setenv("NO_AT_BRIDGE", "1", 1);
+      setenv("GSETTINGS_BACKEND", "memory", 1);
+      setenv("GIO_USE_VFS", "local", 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the GL driver's and GTK's own allocations
       execl(program_, program_, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -163,7 +170,7 @@ class ExportRealWindow : public ::testing::Test {
 
   // Ctrl+E, then the export button of the window it opens.
   std::optional<Point> open_export_window() {
-    sh("xdotool windowfocus --sync " + std::to_string(p_.window) + " key ctrl+e");
+    sh("xdotool windowfocus --sync " + std::to_string(p_.window) + " key --clearmodifiers ctrl+e");
     std::optional<Point> button;
     wait_for([&] { return (button = find_export_button(d_, p_.window)).has_value(); }, 20);
     return button;
@@ -190,9 +197,9 @@ class ExportRealWindow : public ::testing::Test {
   }
 
   void answer(Window dialog, const std::filesystem::path& file) {
-    sh("xdotool windowfocus --sync " + std::to_string(dialog) + " key ctrl+a type --delay 20 '" + file.string() +
-       "'");
-    sh("xdotool key Return");
+    sh("xdotool windowfocus --sync " + std::to_string(dialog) + " key --clearmodifiers ctrl+a type --delay 15 '" +
+       file.string() + "'");
+    sh("xdotool key --clearmodifiers Return");
   }
 
   int terminate() {
