@@ -63,7 +63,7 @@ EditorApp EditorApp::create(const AppStart& start) {
     // No banner offers the draft: it goes where no autosave or save reaches it, or, when it
     // cannot be moved, the banner offers it after all.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(recovery_file_path(), ec) && !keep_unoffered_draft_apart())
+    if (std::filesystem::is_regular_file(autosave_file_path(), ec) && !keep_unoffered_draft_apart())
       app.recovery_found = true;
   }
 

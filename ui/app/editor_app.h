@@ -86,6 +86,13 @@ struct PendingBook {
   std::optional<std::filesystem::path> path;  // none for samples, blank and restored books
 };
 
+// A PDF page whose preview did not render, and why.
+struct PdfPreviewFailure {
+  std::filesystem::path path;
+  uint32_t page = 0;
+  std::string error;
+};
+
 struct CachedTexture {
   uint64_t revision = 0;  // the page's revision when it was made
   Texture texture;
@@ -178,8 +185,7 @@ struct EditorApp {
   std::optional<std::filesystem::path> pdf_import_path;
   uint32_t pdf_page_count = 0, pdf_page_index = 0;
   std::optional<std::pair<uint32_t, Texture>> pdf_preview;
-  // The page whose preview did not render, and why; tried again only after a move to another page.
-  std::optional<std::pair<uint32_t, std::string>> pdf_preview_failed;
+  std::optional<PdfPreviewFailure> pdf_preview_failed;  // tried again only after a move to another page
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;

@@ -110,5 +110,33 @@ TEST_F(ExportJob, AJobThatEndsWithoutAWordCountsAsFinished) {
   EXPECT_FALSE(app.export_running);
 }
 
+// The program ends (its app gone, exit() run) while an export is still rendering on its
+// detached worker: the process must end cleanly with its own status.
+TEST(WorkersAtExit, LeavingWhileAnExportRunsExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::fresh_settings_dir();
+        auto ui = std::make_unique<HeadlessUi>();
+        auto app = std::make_unique<EditorApp>(ui->make_app());
+        auto started = std::make_shared<std::promise<void>>();
+        auto real = [started](const ComicProject& book, const ExportRequest& r, const FontSet& fonts) {
+          started->set_value();
+          return export_project(book, r, fonts);
+        };
+        app->exporter = real;
+        ExportRequest r;
+        r.output_path = testing::test_files_dir() / "at_exit.pdf";
+        r.dpi = 600;
+        auto running = started->get_future();
+        start_export(*app, r);
+        running.wait();
+        app.reset();
+        ui.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace vx

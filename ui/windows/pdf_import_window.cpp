@@ -49,22 +49,19 @@ void update_preview(EditorApp& app) {
   uint32_t index = page_index(app);
   if (app.pdf_preview && app.pdf_preview->first == index) return;
   app.pdf_preview.reset();
-  if (app.pdf_preview_failed && app.pdf_preview_failed->first == index) return;
+  const std::filesystem::path& path = *app.pdf_import_path;
+  if (app.pdf_preview_failed && app.pdf_preview_failed->page == index && app.pdf_preview_failed->path == path)
+    return;
   app.pdf_preview_failed.reset();
-  auto bytes = render_pdf_page_image(app.pdf_import_path->string(), index, PREVIEW_PIXELS);
-  if (!bytes) {
-    app.pdf_preview_failed.emplace(index, bytes.error());
-    return;
-  }
+  auto failed = [&](std::string error) { app.pdf_preview_failed = PdfPreviewFailure{path, index, std::move(error)}; };
+  auto bytes = render_pdf_page_image(path.string(), index, PREVIEW_PIXELS);
+  if (!bytes) return failed(bytes.error());
   auto image = decode_image_bytes(*bytes);
-  if (!image) {
-    app.pdf_preview_failed.emplace(index, image.error());
-    return;
-  }
+  if (!image) return failed(image.error());
   Texture tex = upload_texture(app.textures, fmt::format("pdf_prev_{}", index), image->width, image->height,
                                image->pixels);
   if (tex) app.pdf_preview.emplace(index, std::move(tex));
-  else app.pdf_preview_failed.emplace(index, "The preview is too large to show.");
+  else failed("The preview is too large to show.");
 }
 
 // ---- Imports ----
@@ -180,7 +177,7 @@ void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImpor
   } else if (app.pdf_preview_failed) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(pal.error.packed()));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
-    ImGui::TextUnformatted(app.pdf_preview_failed->second.c_str());
+    ImGui::TextUnformatted(app.pdf_preview_failed->error.c_str());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }

@@ -30,8 +30,8 @@ std::filesystem::path make_pdf(const FontSet& fonts, size_t pages, const std::st
 
 struct PdfImport : ::testing::Test {
   // What opening the import does: the document, its count, its first page.
-  void open(const std::filesystem::path& pdf) {
-    auto count = count_pdf_pages(pdf.string());
+  void open(const std::filesystem::path& pdf, std::optional<uint32_t> known_count = std::nullopt) {
+    auto count = known_count ? Result<uint32_t>(*known_count) : count_pdf_pages(pdf.string());
     ASSERT_TRUE(count) << count.error();
     app.pdf_import_path = pdf;
     app.pdf_page_count = *count;
@@ -102,6 +102,15 @@ TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
   ASSERT_TRUE(ui.click(app, "▶"));
   ui.frame(app);
   EXPECT_EQ(previewed(), 1u);
+
+  // A failure belongs to its document: another one opened is previewed from its first page.
+  auto other = make_pdf(app.font_set, 2, "other.pdf");
+  hide(three);
+  open(three, 3);
+  EXPECT_EQ(previewed(), std::nullopt);
+  unhide(three);
+  open(other);
+  EXPECT_EQ(previewed(), 0u);
 }
 
 TEST_F(PdfImport, ImportSelectedPlacesThePageIntoTheSelectedPanel) {
