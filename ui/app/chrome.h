@@ -36,7 +36,8 @@ void zoom_menu_items(EditorApp& app, UiLanguage lang);
 // The draft that EditorApp::recovery_found stands for.
 std::filesystem::path recovery_draft_path();
 // Installs the draft as an unsaved book without a file; one that cannot be read leaves the
-// open book and shows the reader's error in the status line. Either way the banner goes.
+// open book and shows the reader's error in the status line. Either way the banner goes;
+// without a banner (the draft was dismissed meanwhile) nothing happens.
 // Call once EditorApp::may_replace_book allowed it (the unsaved-changes prompt does for
 // PendingAction::RestoreDraft).
 void restore_recovery_draft(EditorApp& app);

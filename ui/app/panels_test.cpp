@@ -41,8 +41,8 @@ TEST(PanelSeparator, OneFullStrengthPixelOnTheInnerEdge) {
     float edge = side == PanelSide::Top ? 46 : side == PanelSide::Bottom ? 300 - 46 : side == PanelSide::Left ? 46 : 400 - 46;
     float a = across ? lo.y : lo.x, b = across ? hi.y : hi.x;
     EXPECT_EQ(b - a, 1.0f) << int(side);  // one whole pixel
-    if (side == PanelSide::Top || side == PanelSide::Left) EXPECT_EQ(b, edge) << int(side);
-    else EXPECT_EQ(a, edge) << int(side);
+    bool inner_edge_is_far = side == PanelSide::Top || side == PanelSide::Left;
+    EXPECT_EQ(inner_edge_is_far ? b : a, edge) << int(side);  // inside the panel, on its edge
   }
 }
 

@@ -128,6 +128,7 @@ void status_line_ui(EditorApp& app, ViewportCommands& commands, const ThemePalet
 std::filesystem::path recovery_draft_path() { return settings_dir() / "recovery.orrincomic"; }
 
 void restore_recovery_draft(EditorApp& app) {
+  if (!app.recovery_found) return;  // dismissed while the prompt was up
   app.recovery_found = false;
   auto draft = load_project(recovery_draft_path());
   if (!draft) {

@@ -158,7 +158,9 @@ TEST_F(RecoveryBanner, DismissRemovesTheDraft) {
   ASSERT_TRUE(ui.click(app, "Dismiss"));
   EXPECT_FALSE(std::filesystem::exists(draft));
   EXPECT_FALSE(app.recovery_found);
+  restore_recovery_draft(app);  // a prompt answered after the draft was dismissed
   EXPECT_EQ(app.project.title, "Aerolark");
+  EXPECT_FALSE(app.status);
 }
 
 }  // namespace

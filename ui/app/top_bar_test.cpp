@@ -51,7 +51,9 @@ TEST_F(TopBar, WindowButtonsSetTheirFlagsWithoutThePrompt) {
   for (const auto& c : cases) {
     if (c.flag) app.*c.flag = false;
     ASSERT_TRUE(press(c.label)) << c.label;
-    if (c.flag) EXPECT_TRUE(app.*c.flag) << c.label;
+    if (c.flag) {
+      EXPECT_TRUE(app.*c.flag) << c.label;
+    }
     EXPECT_FALSE(app.pending_action) << c.label;
   }
   ui.frame(app);
