@@ -174,6 +174,8 @@ bool edit_text(const char* label, std::string& field, SectionEdit& edit, bool mu
   bool typed = multiline ? ImGui::InputTextMultiline(label, &text, size) : ImGui::InputText(label, &text);
   probe_item(label);
   ImGuiID id = ImGui::GetItemID();
+  // A new activation takes a new step, also after one that ended with the field not drawn.
+  if (ImGui::IsItemActivated()) ImGui::GetStateStorage()->SetBool(id, false);
   bool changed = typed && text != field;
   if (changed) {
     if (!typing_step_taken(id)) {
