@@ -33,6 +33,7 @@ void push_section_undo(EditorApp& app, SectionEdit& edit) {
 
 void mark_section_changes(EditorApp& app, const SectionEdit& edit) {
   if (edit.changed) app.mark_changed();
+  else if (edit.book_changed) app.mark_book_changed();
   for (size_t i : edit.other_pages)
     if (i != app.current_page) app.mark_page_changed(i);
 }
