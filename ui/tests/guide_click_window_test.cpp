@@ -89,6 +89,16 @@ double axis_share(Display* d, Window w) {
   return double(hits) / rows;
 }
 
+bool page_drawn(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a)) return false;
+  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  Rgb p = pixel(img, (200 + (a.width - 302)) / 2 + 40, (46 + (a.height - 28)) / 2);
+  XDestroyImage(img);
+  return p.r * 3 + p.g * 6 + p.b > 1500;  // paper, not the dark canvas
+}
+
 // A left click at a point of the window.
 void click_at(Display* d, Window w, int x, int y) {
   int rx = 0, ry = 0;
@@ -146,16 +156,22 @@ TEST(RealWindow, GuideMirrorShowsItsAxisOnTheCanvas) {
       },
       90);
   ASSERT_TRUE(up && win) << "no window appeared";
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the first frames: page fitted and drawn
+  // The first frames: the page fitted and drawn (light paper in the middle of the canvas).
+  wait_for([&] { return page_drawn(d, *win); }, 60);
   double before = axis_share(d, *win);
 
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(d, *win, &a));
   // Places measured from the right edge: the Guide tab, then the "Mir X" choice of its card.
-  click_at(d, *win, a.width - 42, 70);
-  click_at(d, *win, a.width - 185, 275);
+  // Both clicks choose what they choose again when repeated, so a click the busy program
+  // missed is simply made once more.
   double after = 0;
-  wait_for([&] { return (after = axis_share(d, *win)) > 0.9; }, 15);
+  auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < deadline) {
+    click_at(d, *win, a.width - 42, 70);
+    click_at(d, *win, a.width - 185, 275);
+    if (wait_for([&] { return (after = axis_share(d, *win)) > 0.9; }, 4)) break;
+  }
   EXPECT_LT(before, 0.3) << "the axis was there before the click";
   EXPECT_GT(after, 0.9) << "no mirror axis down the middle of the page";
 
