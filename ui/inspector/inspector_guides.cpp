@@ -107,7 +107,7 @@ void reference_section(SectionContext& ctx, SectionEdit& edit, PanelsTabRequests
   bool enabled = guide.enabled;
   std::string show = std::string(tr(ctx.lang, "Show Reference Overlay", "显示参考图")) + "##ref_on";
   if (probed_checkbox(show.c_str(), &enabled)) {
-    edit.mark_only();  // a change mark, no undo step
+    edit.mark_book_only();  // a change mark, no undo step
     guide.enabled = enabled;
   }
   guide_corner_row(ctx, guide);

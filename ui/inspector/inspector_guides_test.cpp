@@ -64,11 +64,15 @@ TEST_F(GuideTab, ReferencePictureLoadsUndoablyAndBadFilesChangeNothing) {
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  ui.desktop.open_answers = {damaged, fifo};
+  auto huge = testing::test_files_dir() / "huge.png";
+  testing::write_file(huge, std::string(bytes->begin(), bytes->end()));
+  std::filesystem::resize_file(huge, (uint64_t(1) << 30) + 1);  // sparse: nothing is written
+
+  ui.desktop.open_answers = {damaged, fifo, huge};
   show(InspectorTab::Panels);
   ComicProject before = app.project;
-  ASSERT_TRUE(click("Load Tracing Reference Image..."));
-  ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  std::filesystem::remove(huge);
   EXPECT_EQ(app.project, before);
   EXPECT_TRUE(app.undo_stack.empty());
   EXPECT_EQ(status(), "");

@@ -189,6 +189,9 @@ void carry_out_layer_requests(EditorApp& app, const LayerRequests& req, SectionE
   auto page = [&app]() -> ComicPage* {
     return app.current_page < app.project.pages.size() ? &app.project.pages[app.current_page] : nullptr;
   };
+  // The layer the card shows: an index kept from a page with more layers means the top one.
+  if (ComicPage* p = page(); p && !p->layers.empty() && (req.duplicate || req.clear || req.merge_down))
+    app.current_layer = std::min(app.current_layer, p->layers.size() - 1);
   if (req.add_kind && app.can_edit()) {
     app.push_undo();
     if (ComicPage* p = page()) {

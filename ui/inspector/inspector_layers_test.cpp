@@ -102,6 +102,13 @@ TEST_F(Layers, TypingANameIsOneStepPerActivation) {
   type_into("##layer_name", "abc");
   EXPECT_EQ(page().layers[2].name, "Inksabc");
   EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  // A second activation of the field is a step of its own.
+  for (int i = 0; i < 30; ++i) ui.frame(app);  // past the double-click time: a plain click
+  type_into("##layer_name", "de");
+  EXPECT_EQ(page().layers[2].name, "Inksabcde");
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+  app.undo();
   app.undo();
   EXPECT_EQ(app.project.pages[0].layers[2].name, "Inks");
 }

@@ -71,6 +71,13 @@ TEST_F(LetteringCard, FontThatIsNoRegularFileIsRefusedAndAnUnstorablePathIsNotSa
   show(InspectorTab::Panels);
   ASSERT_TRUE(click("+ TTF"));  // would block forever reading a FIFO
   EXPECT_EQ(status(), "Failed to read font: not a regular file");
+  auto huge = testing::test_files_dir() / "Huge.ttf";
+  testing::write_file(huge, "");
+  std::filesystem::resize_file(huge, (uint64_t(1) << 30) + 1);  // sparse: nothing is written
+  ui.desktop.open_answers = {huge};
+  ASSERT_TRUE(click("+ TTF"));
+  EXPECT_EQ(status(), "Failed to read font: the file is larger than 1073741824 bytes");
+  std::filesystem::remove(huge);
 
   auto odd = font_file("Odd\xff.ttf");
   ui.desktop.open_answers = {odd};

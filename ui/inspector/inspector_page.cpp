@@ -100,7 +100,7 @@ void page_size_section(SectionContext& ctx, SectionEdit& edit, PanelsTabRequests
   std::string rtl_label =
       std::string(tr(ctx.lang, "Manga Right-to-Left Page Order", "日漫右向左 (RTL) 翻页顺序")) + "##rtl";
   if (probed_checkbox(rtl_label.c_str(), &rtl)) {
-    edit.mark_only();  // a change mark, no undo step
+    edit.mark_book_only();  // a change mark, no undo step
     app.project.rtl_manga = rtl;
   }
   if (app.current_page >= app.project.pages.size()) return;

@@ -122,15 +122,25 @@ void panels_tab_sections(SectionContext& ctx, SectionEdit& edit, PanelsTabReques
 
 namespace {
 
+std::optional<std::string> font_file_refusal(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_regular_file(st)) return std::string(NOT_A_REGULAR_FILE);
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return ec.message();
+  if (size > MAX_INSPECTOR_FILE_BYTES)
+    return "the file is larger than " + std::to_string(MAX_INSPECTOR_FILE_BYTES) + " bytes";
+  return std::nullopt;
+}
+
 void import_font(EditorApp& app) {
   auto path = app.desktop.open_file ? app.desktop.open_file({{{"Fonts", {"ttf", "otf", "ttc"}}}, ""}) : std::nullopt;
   if (!path) return;
-  // A FIFO or device would block the reader, and a huge file would fill memory.
-  if (!is_readable_regular_file(*path, MAX_INSPECTOR_FILE_BYTES)) {
-    std::error_code ec;
-    bool exists = std::filesystem::exists(*path, ec);
-    app.set_status_string(std::string("Failed to read font: ") +
-                          (exists ? NOT_A_REGULAR_FILE : "No such file or directory"));
+  // A FIFO or device would block the font reader, and a huge file would fill memory: both are
+  // refused from the file's status, before it is opened.
+  if (auto refused = font_file_refusal(*path)) {
+    app.set_status_string("Failed to read font: " + *refused);
     return;
   }
   auto name = app.font_set.import_font_file(*path);

@@ -33,6 +33,7 @@ void push_section_undo(EditorApp& app, SectionEdit& edit) {
 
 void mark_section_changes(EditorApp& app, const SectionEdit& edit) {
   if (edit.changed) app.mark_changed();
+  else if (edit.book_changed) app.mark_book_changed();
   for (size_t i : edit.other_pages)
     if (i != app.current_page) app.mark_page_changed(i);
 }
@@ -174,6 +175,8 @@ bool edit_text(const char* label, std::string& field, SectionEdit& edit, bool mu
   bool typed = multiline ? ImGui::InputTextMultiline(label, &text, size) : ImGui::InputText(label, &text);
   probe_item(label);
   ImGuiID id = ImGui::GetItemID();
+  // A new activation takes a new step, also after one that ended with the field not drawn.
+  if (ImGui::IsItemActivated()) ImGui::GetStateStorage()->SetBool(id, false);
   bool changed = typed && text != field;
   if (changed) {
     if (!typing_step_taken(id)) {

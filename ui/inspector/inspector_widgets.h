@@ -30,11 +30,15 @@ struct SectionEdit {
   bool snapshot_pushed_this_press = false;  // a held pointer already pushed its snapshot
   std::optional<ComicProject> undo_slot;    // the book before this frame's first edit
   bool changed = false;                     // mark the current page changed after the requests
+  bool book_changed = false;                // unsaved changes that no page picture shows
   std::vector<size_t> other_pages;          // further pages an edit changed
 
   static SectionEdit begin(const EditorApp& app);
   void record_change();  // an undo step and a change mark
   void mark_only() { changed = true; }  // a change mark without an undo step
+  // A change mark without an undo step, for what the page's picture does not show (reading
+  // order, the reference overlay): the page is not rendered again for it.
+  void mark_book_only() { book_changed = true; }
 };
 
 // The snapshot onto the undo stack (once per pointer press).
