@@ -226,6 +226,7 @@ void EditorApp::update(ShellFrame& frame) {
   handle_dropped_files(*this, frame.dropped_files);  // 7
   update_window_title(*this, frame.commands);        // 8
   handle_close_request(*this, frame);                // 9
+  if (!pending_action) pending_book.reset();  // a bookshelf book waits only while the prompt does
 
   // 10.
   if (reader_mode) draw_reader_frame(*this, keys, frame.commands, pal);

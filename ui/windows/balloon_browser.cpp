@@ -44,7 +44,9 @@ void insert_balloon(EditorApp& app, UiLanguage lang, std::string_view asset_id) 
   app.push_undo();
   if (app.current_page >= app.project.pages.size()) return;
   ComicPage& page = app.project.pages[app.current_page];
-  ComicElement balloon = ComicElement::from_balloon_asset(asset_id, 0.5 * page.width, 0.45 * page.height);
+  // The bounded size: a damaged stored size must not give the balloon a position of NaN.
+  CanvasSize size = bounded_page_size(page);
+  ComicElement balloon = ComicElement::from_balloon_asset(asset_id, 0.5 * size.width, 0.45 * size.height);
   app.selected_element = balloon.id;
   page.elements.push_back(std::move(balloon));
   app.selected_panel.reset();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ui/app/app_test_support.h"
 
@@ -79,6 +81,13 @@ TEST_F(BalloonBrowser, InsertSelectsTheBalloonAndShowsThePanelsTab) {
   EXPECT_FALSE(app.show_balloons);
   app.undo();
   EXPECT_EQ(app.project.pages[0].elements.size(), before);
+}
+
+TEST_F(BalloonBrowser, ADamagedPageSizeStillGivesAPlacedBalloon) {
+  app.project.pages[0].width = std::numeric_limits<double>::quiet_NaN();
+  insert_balloon(app, 0, "speech_1");
+  const CanvasRect& f = app.project.pages[0].elements.back().frame;
+  EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.origin.y));
 }
 
 TEST_F(BalloonBrowser, CategoryChoiceAndAProtectedBook) {

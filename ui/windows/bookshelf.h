@@ -16,8 +16,8 @@ void open_book_from_shelf(EditorApp& app, ComicProject book, std::optional<std::
 
 // For the unsaved-changes prompt's Open action: installs the bookshelf book waiting in
 // EditorApp::pending_book (and closes the bookshelf), and returns true; false when none waits,
-// and the prompt goes on to its file to open or the open dialog. Cancelling the prompt
-// should drop the waiting book (reset pending_book).
+// and the prompt goes on to its file to open or the open dialog. A book waits only while
+// EditorApp::pending_action is set: the frame update drops it once the prompt is gone.
 bool take_pending_book(EditorApp& app);
 
 }  // namespace vx

@@ -114,9 +114,16 @@ TEST_F(Bookshelf, UnsavedWorkIsReplacedOnlyThroughThePrompt) {
   EXPECT_FALSE(app.show_bookshelf);
   EXPECT_FALSE(take_pending_book(app)) << "nothing waits any more: the prompt falls back to its dialog";
 
-  // A later request to replace the book drops the one that waited.
+  // A prompt that went away (cancelled) takes the waiting book with it.
   app.mark_changed();
   app.show_bookshelf = true;
+  ASSERT_TRUE(click("Sample: Aerolark"));
+  ASSERT_TRUE(app.pending_book.has_value());
+  app.pending_action.reset();
+  ui.frame(app);
+  EXPECT_FALSE(app.pending_book.has_value());
+
+  // A later request to replace the book drops the one that waited.
   ASSERT_TRUE(click("Sample: Aerolark"));
   ASSERT_TRUE(app.pending_book.has_value());
   EXPECT_FALSE(app.may_replace_book(PendingAction::NewBlankComic));

@@ -60,14 +60,19 @@ void reader_top_bar_ui(EditorApp& app, const ThemePalette& pal, UiLanguage lang)
   const char* next = trc(lang, "Next →", "下一页 →");
   const char* prev = trc(lang, "← Prev", "← 上一页");
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float right = ImGui::GetWindowContentRegionMax().x;
+  // Screen positions: the panel draws inside a group, which SameLine(x) would add on.
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float next_x = right - button_width(next);
   const float prev_x = next_x - spacing - button_width(prev);
-  ImGui::SameLine(next_x);
+  auto same_line_at = [](float x) {
+    ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y));
+  };
+  same_line_at(next_x);
   ImGui::BeginDisabled(!(app.current_page + step < count));
   if (probed_button(next)) app.current_page += step;
   ImGui::EndDisabled();
-  ImGui::SameLine(prev_x);
+  same_line_at(prev_x);
   ImGui::BeginDisabled(app.current_page == 0);
   if (probed_button(prev)) app.current_page = app.current_page > step ? app.current_page - step : 0;
   ImGui::EndDisabled();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +80,13 @@ TEST_F(Reader, PagingButtonsFollowTheStep) {
   app.install_project(book_of(std::vector<std::pair<double, double>>(4, {400, 600})), std::nullopt);
   app.reader_mode = app.reader_two_up = true;
   ui.frame(app);
+  auto uploaded = [&](size_t page) {
+    std::string id = app.project.pages[page].id.to_string();
+    return std::any_of(ui.textures.uploads.begin(), ui.textures.uploads.end(),
+                       [&](const std::string& name) { return name.find(id) != std::string::npos; });
+  };
+  EXPECT_TRUE(uploaded(0) && uploaded(1)) << "both pages of the spread are drawn";
+  EXPECT_FALSE(uploaded(2));
   EXPECT_TRUE(ui.probe.find("← Prev")->disabled);
   ASSERT_TRUE(ui.click(app, "Next →"));
   ui.frame(app);

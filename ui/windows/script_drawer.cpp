@@ -139,6 +139,7 @@ void new_line_editor(EditorApp& app, UiLanguage lang, bool editable) {
       app.new_beat_type = type;
   }
   if (app.new_beat_type == BeatType::Dialogue) {
+    ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(trc(lang, "Speaker:", "角色:"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1);
