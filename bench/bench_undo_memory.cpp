@@ -63,6 +63,7 @@ void BM_UndoSnapshotsHeap(benchmark::State& state) {
     const int64_t book_bytes = live_bytes.load() - before;
     std::vector<vx::ComicProject> undo;
     for (int i = 0; i < SNAPSHOTS; ++i) {
+      book.end_list_loans();  // as the interface does between frames
       undo.push_back(book);
       // The edit the snapshot was taken for: one stroke on one layer of one page.
       vx::ComicLayer& layer = book.pages[size_t(i) % book.pages.size()].layers[size_t(i) % 3];

@@ -6,9 +6,14 @@
 //
 // A drop-in for std::vector: reading through a const object shares; every access that could
 // change an element (non-const operator[], at, front, back, data, begin, end, and the modifiers)
-// first makes the buffer this object's own when another copy shares it. References and
-// iterators taken that way stay valid as a vector's would, until this object is copied from and
-// then changed, or changed in size. It converts to const std::vector<T>& for code that takes one.
+// first makes the buffer this object's own when another copy shares it.
+//
+// Such an access lends the buffer out: a reference or iterator taken through it may still be
+// written through after the object is copied (take a reference, push an undo snapshot, then
+// edit). A lent buffer is therefore never shared: copying this object copies its elements,
+// exactly as a vector would, until `end_loans()` says no such reference is held any more. The
+// interface calls it for the whole book between frames, where no reference into the book
+// survives. It converts to const std::vector<T>& for code that takes one.
 #pragma once
 #include <algorithm>
 #include <compare>
@@ -45,10 +50,22 @@ class CowVector {
   CowVector(size_type n, const T& value) : p_(n ? std::make_shared<Vector>(n, value) : nullptr) {}
   template <std::input_iterator It>
   CowVector(It first, It last) : p_(std::make_shared<Vector>(first, last)) {}
-  CowVector(const CowVector&) = default;
-  CowVector(CowVector&&) noexcept = default;
-  CowVector& operator=(const CowVector&) = default;
-  CowVector& operator=(CowVector&&) noexcept = default;
+  CowVector(const CowVector& other) : p_(other.shareable_copy()) {}
+  CowVector(CowVector&& other) noexcept : p_(std::move(other.p_)), lent_(std::exchange(other.lent_, false)) {}
+  CowVector& operator=(const CowVector& other) {
+    if (this != &other) {
+      p_ = other.shareable_copy();
+      lent_ = false;
+    }
+    return *this;
+  }
+  CowVector& operator=(CowVector&& other) noexcept {
+    if (this != &other) {
+      p_ = std::move(other.p_);
+      lent_ = std::exchange(other.lent_, false);
+    }
+    return *this;
+  }
   CowVector& operator=(const Vector& v) { return *this = CowVector(v); }
   CowVector& operator=(Vector&& v) { return *this = CowVector(std::move(v)); }
   CowVector& operator=(std::initializer_list<T> items) {
@@ -78,6 +95,9 @@ class CowVector {
   const_reverse_iterator crend() const { return rend(); }
   // Whether this object and `other` share one buffer (for tests and memory accounting).
   bool shares_with(const CowVector& other) const { return p_ && p_ == other.p_; }
+  // No reference or iterator taken for change is held any more: copies may share again.
+  void end_loans() { lent_ = false; }
+  bool lent() const { return lent_; }
 
   // ---- Changing: this object's own buffer first ----
   Vector& own() {
@@ -85,6 +105,7 @@ class CowVector {
       p_ = std::make_shared<Vector>();
     else if (p_.use_count() > 1)
       p_ = std::make_shared<Vector>(*p_);
+    lent_ = true;
     return *p_;
   }
   operator Vector&() { return own(); }
@@ -105,7 +126,10 @@ class CowVector {
     return own().emplace_back(std::forward<A>(a)...);
   }
   void pop_back() { own().pop_back(); }
-  void clear() { p_.reset(); }
+  void clear() {
+    p_.reset();
+    lent_ = false;  // nothing left to refer to
+  }
   void reserve(size_type n) { own().reserve(n); }
   void shrink_to_fit() { if (p_) own().shrink_to_fit(); }
   void resize(size_type n) { own().resize(n); }
@@ -117,7 +141,10 @@ class CowVector {
     Vector v(first, last);  // the range may lie in this very buffer
     own() = std::move(v);
   }
-  void swap(CowVector& other) noexcept { p_.swap(other.p_); }
+  void swap(CowVector& other) noexcept {
+    p_.swap(other.p_);
+    std::swap(lent_, other.lent_);
+  }
 
   // Positions may come from before the buffer was made this object's own (a const iterator of
   // the shared buffer): they are taken as offsets.
@@ -186,12 +213,18 @@ class CowVector {
     static const Vector EMPTY;
     return EMPTY;
   }
+  // What a copy of this object holds: the same buffer, or its own copy of a lent one.
+  std::shared_ptr<Vector> shareable_copy() const {
+    if (!p_ || !lent_) return p_;
+    return p_->empty() ? nullptr : std::make_shared<Vector>(*p_);
+  }
   // The offset of a position in the current buffer (or in the shared one it was taken from).
   difference_type offset(const_iterator pos) const {
     return p_ ? pos - std::as_const(*p_).begin() : 0;
   }
 
   std::shared_ptr<Vector> p_;  // null reads as empty
+  bool lent_ = false;          // a reference for change may be held: copies do not share
 };
 
 }  // namespace vx

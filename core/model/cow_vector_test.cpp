@@ -8,11 +8,44 @@
 
 #include "core/model/json.h"
 #include "core/model/page.h"
+#include "core/model/project.h"
 
 namespace vx {
 namespace {
 
 using Strings = CowVector<std::string>;
+
+// The pattern of every edit: a reference into the book, a snapshot, then the change through the
+// reference. The snapshot must keep what it was taken of.
+TEST(CowVector, ACopyTakenWhileAReferenceIsLentKeepsItsOwnElements) {
+  Strings live{"a", "b"};
+  std::string& ref = live[0];
+  Strings snapshot = live;
+  ref = "changed";
+  EXPECT_EQ(snapshot, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(live, (std::vector<std::string>{"changed", "b"}));
+  EXPECT_FALSE(snapshot.shares_with(live));
+
+  live.end_loans();  // between frames: no reference held
+  Strings later = live;
+  EXPECT_TRUE(later.shares_with(live));
+  live[1] = "B";  // changing after the copy takes a buffer of its own again
+  EXPECT_EQ(later, (std::vector<std::string>{"changed", "b"}));
+}
+
+TEST(CowVector, BookSnapshotsShareOnlyAfterTheLoansEnd) {
+  ComicPage page = ComicPage::create(1);
+  page.elements.push_back(ComicElement::create(ElementKind::Balloon, 10, 10));
+  ComicElement& e = page.elements[0];
+  ComicPage snapshot = page;
+  e.text = "edited";
+  EXPECT_NE(snapshot.elements[0].text, "edited");
+  ComicProject book = ComicProject::create("B");
+  book.pages = {page};
+  book.end_list_loans();
+  ComicProject copy = book;
+  EXPECT_TRUE(copy.pages[0].elements.shares_with(book.pages[0].elements));
+}
 
 // Every way of reaching the elements for change must leave the copy it was shared with as it
 // was, and change the object itself as a vector would.

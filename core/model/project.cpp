@@ -24,4 +24,16 @@ ComicProject ComicProject::create(std::string_view title) {
   return p;
 }
 
+void ComicProject::end_list_loans() {
+  for (auto& page : pages) {
+    page.panels.end_loans();
+    page.elements.end_loans();
+    for (auto& layer : page.layers) {
+      layer.strokes.end_loans();
+      layer.mask_strokes.end_loans();
+      layer.patches.end_loans();
+    }
+  }
+}
+
 }  // namespace vx

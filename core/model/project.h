@@ -63,6 +63,11 @@ struct ComicProject {
   // this very book. Unknown page: nothing changes. (page_transfer.cpp)
   void append_page_from(const ComicProject& source, const Uuid& page_id);
 
+  // No reference into the book's lists is held any more (the interface, between frames):
+  // copies taken from now on, such as undo snapshots, share the lists they do not change.
+  // Until then a list reached for change is copied whole with the book. (project.cpp)
+  void end_list_loans();
+
   // Copies the look of element `element_id` to every other unlocked element of its kind in
   // the book; with a speaker, only to elements linked to that speaker's beats. Returns the
   // number changed. (joins.cpp)

@@ -204,6 +204,8 @@ void draw_editor_frame(EditorApp& app, ShellFrame& frame, const ThemePalette& pa
 }  // namespace
 
 void EditorApp::update(ShellFrame& frame) {
+  // No reference into the book outlives a frame: snapshots may share its lists again.
+  project.end_list_loans();
   // The frame's own copies: a theme or language switch shows from the next frame.
   const ThemePalette pal = palette;
   const UiLanguage lang = ui_lang;

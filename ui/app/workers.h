@@ -61,8 +61,6 @@ struct PdfImportJob {
 
 // ---- Autosave and the recovery draft ----
 
-inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
-
 inline constexpr const char* AUTOSAVE_FILE_NAME = "recovery.orrincomic";
 inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
 
