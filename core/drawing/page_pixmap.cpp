@@ -93,6 +93,24 @@ std::optional<PagePixmap> PagePixmap::create(uint32_t width, uint32_t height) {
   return pixmap;
 }
 
+std::optional<PagePixmap> PagePixmap::copy_of(const PagePixmap& from) {
+  PagePixmap out;
+  out.width = from.width;
+  out.height = from.height;
+  if (std::optional<std::vector<uint8_t>> spare = spares.take(from.data.size())) {
+    out.data = std::move(*spare);
+    out.data.resize(from.data.size());
+    std::memcpy(out.data.data(), from.data.data(), from.data.size());
+    return out;
+  }
+  try {
+    out.data = from.data;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 Rgba8 premultiply(Rgba8 c) {
   auto mul = [a = unsigned(c.a)](uint8_t v) { return uint8_t((v * a + 127) / 255); };
   return {mul(c.r), mul(c.g), mul(c.b), c.a};

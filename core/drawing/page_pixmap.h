@@ -37,6 +37,9 @@ struct PagePixmap {
   void set_pixel_premultiplied(uint32_t x, uint32_t y, Rgba8 premultiplied);
   void set_pixel_straight(uint32_t x, uint32_t y, Rgba8 straight);
   void fill(Rgba8 straight);  // every pixel, replaced (no blending)
+  // A copy of `from` in a raster from this thread's spares when one fits (see recycle()), or
+  // none when memory cannot be had.
+  static std::optional<PagePixmap> copy_of(const PagePixmap& from);
   // Hands the bytes back for the next create() of this size on this thread: a raster the kernel
   // has already given pages to is cleared far faster than fresh memory is faulted in. Small
   // rasters only (screen sizes), a few at a time; the pixmap is left empty.
