@@ -4,6 +4,7 @@
 // export should hold about one raster at a time plus what it writes.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
   request.format = format;
   request.dpi = DPI;
   double render = 0, encode = 0, write = 0, peak = 0, base = 0, output = 0;
+  std::vector<std::filesystem::path> files;
   // What one render needs on its own (the page raster and the renderer's working rasters), to
   // tell the export's own memory from the renderer's.
   base = resident_mib();
@@ -102,16 +104,21 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
       state.SkipWithError(result.error().c_str());
       break;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    output = bytes.size() / double(1 << 20);
-    auto w = Clock::now();
-    (void)vx::write_export_file(path, bytes);
-    double written = seconds_since(w);
+    double written = 0, bytes_out = 0;
+    for (const auto& file : result->files) {
+      std::ifstream in(file, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      bytes_out += double(bytes.size());
+      auto w = Clock::now();
+      (void)vx::write_export_file(file, bytes);
+      written += seconds_since(w);
+      files.push_back(file);
+    }
+    output = bytes_out / double(1 << 20);
     write += written;
     encode += total - written;
   }
-  std::remove(path.c_str());
+  for (const auto& file : files) std::remove(file.c_str());
   double n = static_cast<double>(state.iterations());
   state.counters["render_s"] = render / n;
   state.counters["encode_s"] = (encode - render) / n;
@@ -126,6 +133,9 @@ void BM_ExportPdf(benchmark::State& state) { run_export(state, vx::ExportFormat:
 void BM_ExportCbz(benchmark::State& state) { run_export(state, vx::ExportFormat::Cbz, ".cbz"); }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportCbz)->Unit(benchmark::kSecond)->Iterations(1);
+// One PNG file per page. Goal: no slower than BM_ExportPdf.
+void BM_ExportPng(benchmark::State& state) { run_export(state, vx::ExportFormat::Png, ".png"); }
+BENCHMARK(BM_ExportPng)->Unit(benchmark::kSecond)->Iterations(1);
 
 // ---- The same rasters through the bare libraries ----
 

@@ -21,6 +21,8 @@
 #include "ui/app/app_test_support.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/shell.h"
+#include "ui/app/ui_fonts.h"
+#include "core/export/font_set.h"
 
 namespace vx {
 namespace {
@@ -164,6 +166,44 @@ void BM_CanvasFrame_Window(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CanvasFrame_Window)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+}  // namespace
+}  // namespace vx
+
+// The interface fonts' share of start-up, in steps: finding the CJK fonts through fontconfig,
+// choosing among them, adding the three sizes and baking the atlas (as the first frame does).
+namespace vx {
+namespace {
+
+void BM_InterfaceFonts(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  double find = 0, choose = 0, add = 0, bake = 0;
+  for (auto _ : state) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    auto t0 = Clock::now();
+    auto candidates = system_cjk_font_candidates();
+    auto t1 = Clock::now();
+    auto files = choose_interface_cjk_files(candidates);
+    auto t2 = Clock::now();
+    UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files);
+    auto t3 = Clock::now();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    auto t4 = Clock::now();
+    benchmark::DoNotOptimize(pixels);
+    auto s = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    find += s(t0, t1), choose += s(t1, t2), add += s(t2, t3), bake += s(t3, t4);
+    state.counters["atlas_px"] = double(w) * h;
+    ImGui::DestroyContext(ctx);
+  }
+  const double n = double(state.iterations());
+  state.counters["find_ms"] = find / n;
+  state.counters["choose_ms"] = choose / n;
+  state.counters["add_ms"] = add / n;
+  state.counters["bake_ms"] = bake / n;
+}
+BENCHMARK(BM_InterfaceFonts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace vx

@@ -234,11 +234,12 @@ struct RowCover {
     cover[ib] += int32_t(fb) - SUB_X;
     cover[ib + 1] -= int32_t(fb);
     const int first = int(ia), end = int(ib) + 2;
-    // Each sample row hands its spans over from left to right, so a span nearly always joins
-    // the run made last; the rest are merged once the row is complete. (Searching every run
-    // here made a row that a stroke crosses thousands of times quadratic.)
-    if (!runs->empty()) {
-      auto& r = runs->back();
+    // A row has few separate pieces and a span nearly always joins one of them. Where a stroke
+    // crosses the row thousands of times, searching them all would be quadratic: beyond a few,
+    // only the run made last is tried, and merge_runs() joins the rest once the row is done.
+    const size_t searched = runs->size() <= 16 ? runs->size() : 1;
+    for (size_t i = runs->size() - searched; i < runs->size(); ++i) {
+      auto& r = (*runs)[i];
       if (first <= r.second && end >= r.first) {
         r = {std::min(r.first, first), std::max(r.second, end)};
         return;

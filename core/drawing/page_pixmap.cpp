@@ -93,6 +93,24 @@ std::optional<PagePixmap> PagePixmap::create(uint32_t width, uint32_t height) {
   return pixmap;
 }
 
+std::optional<PagePixmap> PagePixmap::copy_of(const PagePixmap& from) {
+  PagePixmap out;
+  out.width = from.width;
+  out.height = from.height;
+  if (std::optional<std::vector<uint8_t>> spare = spares.take(from.data.size())) {
+    out.data = std::move(*spare);
+    out.data.resize(from.data.size());
+    std::memcpy(out.data.data(), from.data.data(), from.data.size());
+    return out;
+  }
+  try {
+    out.data = from.data;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 Rgba8 premultiply(Rgba8 c) {
   auto mul = [a = unsigned(c.a)](uint8_t v) { return uint8_t((v * a + 127) / 255); };
   return {mul(c.r), mul(c.g), mul(c.b), c.a};
@@ -177,7 +195,8 @@ void unpremultiply_row(const uint8_t* in, uint8_t* out, uint32_t width) {
 }
 
 // libpng reports errors by longjmp: only trivially destructible locals live in this frame.
-bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink, PngError* error) {
+bool write_png(const PagePixmap& pixmap, PngEffort effort, uint8_t* row, PngSink* sink,
+               PngError* error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
   if (!png) {
@@ -195,6 +214,10 @@ bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink, PngError* 
     return false;
   }
   png_set_write_fn(png, sink, on_png_write, on_png_flush);
+  if (effort == PngEffort::Quick) {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  }
   png_set_IHDR(png, info, pixmap.width, pixmap.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -210,7 +233,7 @@ bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink, PngError* 
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap) {
+Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap, PngEffort effort) {
   if (pixmap.width == 0 || pixmap.height == 0) return fail("the raster is empty");
   if (pixmap.data.size() != uint64_t(pixmap.width) * pixmap.height * 4)
     return fail("the raster's bytes do not match its size");
@@ -222,7 +245,7 @@ Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap) {
   }
   PngSink sink{&out};
   PngError error;
-  if (!write_png(pixmap, row.data(), &sink, &error)) return fail(error.text);
+  if (!write_png(pixmap, effort, row.data(), &sink, &error)) return fail(error.text);
   return out;
 }
 

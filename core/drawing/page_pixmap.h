@@ -37,6 +37,9 @@ struct PagePixmap {
   void set_pixel_premultiplied(uint32_t x, uint32_t y, Rgba8 premultiplied);
   void set_pixel_straight(uint32_t x, uint32_t y, Rgba8 straight);
   void fill(Rgba8 straight);  // every pixel, replaced (no blending)
+  // A copy of `from` in a raster from this thread's spares when one fits (see recycle()), or
+  // none when memory cannot be had.
+  static std::optional<PagePixmap> copy_of(const PagePixmap& from);
   // Hands the bytes back for the next create() of this size on this thread: a raster the kernel
   // has already given pages to is cleared far faster than fresh memory is faulted in. Small
   // rasters only (screen sizes), a few at a time; the pixmap is left empty.
@@ -52,7 +55,11 @@ Rgba8 premultiply(Rgba8 straight);
 Rgba8 unpremultiply(Rgba8 premultiplied);
 
 // An 8-bit RGBA PNG of the pixmap, colour unpremultiplied; or the encoder's error text.
-Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap);
+// PngEffort::Quick (the page exports) compresses fastest and filters every row by the row above:
+// several times faster than the encoder's defaults on print-size pages, the file at most about
+// 1.4 times larger.
+enum class PngEffort { Default, Quick };
+Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap, PngEffort effort = PngEffort::Default);
 
 // ---- Cairo boundary ----
 //

@@ -97,22 +97,28 @@ TEST(PixmapCanvas, RefusesPixmapWhoseBytesDoNotMatchItsSize) {
   EXPECT_FALSE(PixmapSurface::read_only(broken));
 }
 
-TEST(EncodePng, WritesStraightRgba) {
-  PagePixmap pm = make_pixmap(3, 1);
+TEST(EncodePng, WritesStraightRgbaAtEitherEffort) {
+  // Two rows, so that the quick effort's filtering by the row above is exercised.
+  PagePixmap pm = make_pixmap(3, 2);
   pm.set_pixel_premultiplied(0, 0, {255, 0, 0, 255});
   pm.set_pixel_premultiplied(1, 0, {0, 64, 32, 128});
-  auto png = encode_png(pm);
-  ASSERT_TRUE(png) << png.error();
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png->data(), png->size()));
-  EXPECT_EQ(image.width, 3u);
-  EXPECT_EQ(image.height, 1u);
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 128, 64, 128, 0, 0, 0, 0}));
+  pm.set_pixel_premultiplied(0, 1, {10, 20, 30, 40});
+  pm.set_pixel_premultiplied(2, 1, {255, 255, 255, 255});
+  const std::vector<uint8_t> want{255, 0, 0, 255, 0, 128, 64, 128, 0, 0, 0, 0,
+                                  64, 128, 191, 40, 0, 0, 0, 0, 255, 255, 255, 255};
+  for (PngEffort effort : {PngEffort::Default, PngEffort::Quick}) {
+    auto png = encode_png(pm, effort);
+    ASSERT_TRUE(png) << png.error();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png->data(), png->size()));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(pixels, want);
+  }
 }
 
 TEST(EncodePng, BadRasterIsAnErrorText) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 
 namespace vx {
 
@@ -50,6 +51,24 @@ struct Cache {
     }
   }
 };
+
+struct DigestHash {
+  size_t operator()(const Digest& d) const { return size_t(d.a ^ (d.b * 0x9E3779B97F4A7C15ull)); }
+};
+
+// Strokes of a few busy screen pages; when full it starts again.
+constexpr size_t COVERAGE_BYTES = size_t{48} << 20;
+
+struct CoverageCache {
+  std::mutex lock;
+  std::unordered_map<Digest, std::shared_ptr<const DabCoverage>, DigestHash> entries;
+  size_t bytes = 0;
+};
+
+CoverageCache& coverage_cache() {
+  static CoverageCache* c = new CoverageCache;
+  return *c;
+}
 
 Cache& cache() {
   static Cache* c = new Cache;  // never destroyed: renders may run while the process exits
@@ -105,6 +124,25 @@ std::shared_ptr<const CoverageMask> keep_cached_mask(const Digest& key, Coverage
   return shared;
 }
 
+std::shared_ptr<const DabCoverage> find_cached_coverage(const Digest& key) {
+  if (!cache().enabled.load(std::memory_order_relaxed)) return nullptr;
+  CoverageCache& c = coverage_cache();
+  std::lock_guard guard(c.lock);
+  auto it = c.entries.find(key);
+  return it == c.entries.end() ? nullptr : it->second;
+}
+
+void keep_cached_coverage(const Digest& key, std::shared_ptr<const DabCoverage> coverage, size_t bytes) {
+  if (!cache().enabled.load(std::memory_order_relaxed) || bytes > COVERAGE_BYTES / 8) return;
+  CoverageCache& c = coverage_cache();
+  std::lock_guard guard(c.lock);
+  if (c.bytes + bytes > COVERAGE_BYTES) {
+    c.entries.clear();
+    c.bytes = 0;
+  }
+  if (c.entries.try_emplace(key, std::move(coverage)).second) c.bytes += bytes;
+}
+
 RenderCacheStats render_cache_stats() {
   Cache& c = cache();
   std::lock_guard guard(c.lock);
@@ -116,6 +154,10 @@ void clear_render_cache() {
   std::lock_guard guard(c.lock);
   c.entries.clear();
   c.bytes = 0;
+  CoverageCache& k = coverage_cache();
+  std::lock_guard coverage_guard(k.lock);
+  k.entries.clear();
+  k.bytes = 0;
 }
 
 void set_render_cache_enabled(bool enabled) { cache().enabled.store(enabled); }

@@ -27,6 +27,13 @@ std::shared_ptr<const CoverageMask> find_cached_mask(const Digest& key);
 std::shared_ptr<const CoverageMask> keep_cached_mask(const Digest& key, CoverageMask&& mask,
                                                      DigestPins pins);
 
+// A stroke's coverage on a raster of its size, by the digest of the stroke, its seed and scale
+// and the raster's size: strokes drawn onto fill sources and their own layers are rasterised
+// once, whichever render needs them.
+struct DabCoverage;
+std::shared_ptr<const DabCoverage> find_cached_coverage(const Digest& key);
+void keep_cached_coverage(const Digest& key, std::shared_ptr<const DabCoverage> coverage, size_t bytes);
+
 // ---- For tests and benchmarks ----
 
 struct RenderCacheStats {

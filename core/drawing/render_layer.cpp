@@ -74,12 +74,32 @@ void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
   }
 }
 
+// With fills on the page a stroke is drawn onto fill sources as well as its own layer, and
+// after an edit most strokes are drawn again unchanged: its coverage is kept between renders
+// (as StrokeCoverageCache keeps it within one: the same pixels as draw_stroke).
 void draw_one(PagePixmap& target, const VectorStroke& stroke, float scale, uint64_t seed,
               StrokeCoverageCache* cache) {
-  if (cache)
-    cache->draw(target, stroke, scale, seed);
-  else
-    draw_stroke(target, stroke, scale, seed);
+  if (!cache) return draw_stroke(target, stroke, scale, seed);
+  if (stroke.points.empty()) return;
+  const StrokePaint paint = stroke_paint(stroke);
+  if (paint.op != CAIRO_OPERATOR_CLEAR && paint.color.a == 0) return;
+  if (!render_cache_keeps(0)) return cache->draw(target, stroke, scale, seed);
+  ContentHash h;
+  h.word(0x436F766572ull);  // "Cover"
+  hash_value(h, stroke);
+  hash_value(h, seed);
+  hash_value(h, scale);
+  hash_value(h, target.width);
+  hash_value(h, target.height);
+  const Digest key = h.digest();
+  if (auto kept = find_cached_coverage(key)) return composite_dab_coverage(target, *kept, paint);
+  if (!target.is_whole()) return;
+  DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{target.width, target.height});
+  auto coverage = std::make_shared<DabCoverage>(dab_path_coverage(path, target.width, target.height));
+  composite_dab_coverage(target, *coverage, paint);
+  const size_t bytes = coverage->mask.size() + coverage->runs.size() * sizeof(DabCoverage::Run) +
+                       coverage->row_runs.size() * sizeof(uint32_t) + 128;
+  keep_cached_coverage(key, std::move(coverage), bytes);
 }
 
 }  // namespace
@@ -135,10 +155,63 @@ std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_widt
   return render_layer_taking(layer, page_width, page_height, scale, fill_source, nullptr, strokes);
 }
 
-std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
-                                             FillSource source, uint32_t width, uint32_t height,
-                                             float scale, StrokeCoverageCache* strokes) {
-  if (source == FillSource::Current) return std::nullopt;
+namespace {
+
+bool bounds_fills(FillSource source, const ComicLayer& layer, size_t index, size_t layer_index) {
+  const bool eligible = source == FillSource::AllVisible ||
+                        (source == FillSource::InksOnly && layer.kind == LayerKind::Ink) ||
+                        (source == FillSource::CurrentAndAbove && index >= layer_index);
+  return layer.is_visible && eligible;
+}
+
+// Which fill source a raster holds: its size and scale, the panels, and every stroke drawn onto
+// it in order with its place. Also the digest without the last stroke drawn, from whose raster
+// this one is that stroke away: a stroke just drawn on a page with fills costs only itself.
+struct FillSourceDigests {
+  Digest full, without_last;
+  const VectorStroke* last = nullptr;
+  uint64_t last_seed = 0;
+};
+
+FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index, FillSource source,
+                                      uint32_t width, uint32_t height, float scale) {
+  ContentHash h;
+  h.word(0x46696C6Cull);  // "Fill"
+  hash_value(h, width);
+  hash_value(h, height);
+  hash_value(h, scale);
+  hash_value(h, page.panels);
+  FillSourceDigests out;
+  uint64_t drawn = 0;
+  ContentHash before = h;
+  for (size_t i = 0; i < page.layers.size(); ++i) {
+    const ComicLayer& layer = page.layers[i];
+    if (!bounds_fills(source, layer, i, layer_index)) continue;
+    for (size_t k = 0; k < layer.strokes.size(); ++k) {
+      if (layer.strokes[k].tip == BrushTip::Eraser) continue;
+      before = h;
+      h.word(i);
+      h.word(k);
+      hash_value(h, layer.strokes[k]);
+      out.last = &layer.strokes[k];
+      out.last_seed = k + STROKE_SEED_BASE;
+      ++drawn;
+    }
+  }
+  h.word(drawn);
+  out.full = h.digest();
+  if (drawn) {
+    before.word(drawn - 1);
+    out.without_last = before.digest();
+  }
+  return out;
+}
+
+std::optional<PagePixmap> copy_of(const PagePixmap& from) { return PagePixmap::copy_of(from); }
+
+std::optional<PagePixmap> draw_fill_source(const ComicPage& page, size_t layer_index,
+                                           FillSource source, uint32_t width, uint32_t height,
+                                           float scale, StrokeCoverageCache* strokes) {
   std::optional<PagePixmap> out = PagePixmap::create(width, height);
   if (!out) return std::nullopt;
   const Affine to_pixels = Affine::scale(scale);
@@ -151,14 +224,32 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
   }
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
-    bool eligible = source == FillSource::AllVisible ||
-                    (source == FillSource::InksOnly && layer.kind == LayerKind::Ink) ||
-                    (source == FillSource::CurrentAndAbove && i >= layer_index);
-    if (!layer.is_visible || !eligible) continue;
+    if (!bounds_fills(source, layer, i, layer_index)) continue;
     for (size_t k = 0; k < layer.strokes.size(); ++k)
       if (layer.strokes[k].tip != BrushTip::Eraser)
         draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
   }
+  return out;
+}
+
+}  // namespace
+
+std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
+                                             FillSource source, uint32_t width, uint32_t height,
+                                             float scale, StrokeCoverageCache* strokes) {
+  if (source == FillSource::Current) return std::nullopt;
+  if (!render_cache_keeps(size_t(width) * height * 4))
+    return draw_fill_source(page, layer_index, source, width, height, scale, strokes);
+  const FillSourceDigests key = fill_source_digests(page, layer_index, source, width, height, scale);
+  if (auto kept = find_cached_raster(key.full)) return copy_of(*kept);
+  std::optional<PagePixmap> out;
+  if (key.last)
+    if (auto before = find_cached_raster(key.without_last))
+      if ((out = copy_of(*before))) draw_one(*out, *key.last, scale, key.last_seed, strokes);
+  if (!out) out = draw_fill_source(page, layer_index, source, width, height, scale, strokes);
+  if (!out) return std::nullopt;
+  // Panels and strokes only: no picture buffer to pin.
+  if (std::optional<PagePixmap> kept = copy_of(*out)) keep_cached_raster(key.full, std::move(*kept), {});
   return out;
 }
 
@@ -225,9 +316,8 @@ std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDige
   if (!key.without_last) return std::nullopt;
   std::shared_ptr<const PagePixmap> before = find_cached_raster(*key.without_last);
   if (!before) return std::nullopt;
-  std::optional<PagePixmap> out = PagePixmap::create(before->width, before->height);
-  if (!out || out->data.size() != before->data.size()) return std::nullopt;
-  std::memcpy(out->data.data(), before->data.data(), out->data.size());
+  std::optional<PagePixmap> out = PagePixmap::copy_of(*before);
+  if (!out) return std::nullopt;
   const size_t k = layer.strokes.size() - 1;
   draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
   return out;

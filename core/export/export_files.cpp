@@ -42,11 +42,7 @@ fs::path archive_temp_path(const fs::path& target, std::string_view suffix) {
   return temp;
 }
 
-// ---- ZipExport ----
-
-// What the ZIP library writes for an archive with no entries is no file at all; a reader wants
-// the end-of-central-directory record alone.
-static constexpr char EMPTY_ZIP[22] = {'P', 'K', 5, 6};
+// ---- StreamedExportFile ----
 
 static Status write_all(int fd, const char* data, size_t size) {
   for (size_t done = 0; done < size;) {
@@ -84,6 +80,79 @@ fs::path archive_temp_beside(const fs::path& file, const fs::path& temp) {
 }
 
 }  // namespace
+
+Result<StreamedExportFile> StreamedExportFile::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
+  // Through a link the file it points to is replaced; the link stays.
+  auto resolved = resolve_save_target(link_or_target);
+  if (!resolved)
+    return fail(fmt::format("Could not replace {}: {}", display_path(link_or_target), resolved.error()));
+  const fs::path& target = *resolved;
+  const fs::path temp = archive_temp_beside(target, temp_wanted);
+  std::error_code ec;
+  if (temp.has_parent_path()) {
+    fs::create_directories(temp.parent_path(), ec);
+    if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
+  }
+  // A fresh file, never one reached through a link left at that name.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+    return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  StreamedExportFile out;
+  out.fd_ = fd;
+  out.target_ = target;
+  out.temp_ = temp;
+  return out;
+}
+
+StreamedExportFile::StreamedExportFile(StreamedExportFile&& o) noexcept
+    : fd_(o.fd_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), size_(o.size_), done_(o.done_) {
+  o.fd_ = -1;
+  o.done_ = true;
+}
+
+StreamedExportFile::~StreamedExportFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!done_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status StreamedExportFile::write(std::string_view bytes) {
+  if (fd_ < 0) return fail("The file is closed");
+  if (auto ok = write_all(fd_, bytes.data(), bytes.size()); !ok)
+    return fail(fmt::format("Could not write {}: {}", display_path(target_), ok.error()));
+  size_ += bytes.size();
+  return {};
+}
+
+Status StreamedExportFile::commit() {
+  if (fd_ < 0) return fail("The file is closed");
+  const int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(fmt::format("Could not flush {}: {}", display_path(target_), errno_text(err)));
+  }
+  if (::close(fd) != 0)
+    return fail(fmt::format("Could not write {}: {}", display_path(target_), errno_text(errno)));
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    return fail(fmt::format("Could not replace {}: {}", display_path(target_), errno_text(errno)));
+  done_ = true;
+  fs::path folder = target_.parent_path();
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // best effort: the file itself is already complete and in place
+    ::close(dir);
+  }
+  return {};
+}
+
+// ---- ZipExport ----
+
+// What the ZIP library writes for an archive with no entries is no file at all; a reader wants
+// the end-of-central-directory record alone.
+static constexpr char EMPTY_ZIP[22] = {'P', 'K', 5, 6};
+
 
 Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
   // Through a link the archive replaces the file it points to; the link stays.

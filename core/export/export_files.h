@@ -23,6 +23,34 @@ namespace vx {
 Status write_export_file(const std::filesystem::path& target, std::string_view bytes);
 Status write_export_file(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
+// ---- Files written as they are made ----
+
+// A file written piece by piece to `temp` and renamed over `target` by commit(), so a long
+// export holds no more than the piece at hand. The temporary file is made at once (an
+// unwritable folder fails before any page is rendered); dropping the file without commit()
+// removes it. Errors as write_export_file's.
+class StreamedExportFile {
+ public:
+  static Result<StreamedExportFile> create(const std::filesystem::path& target,
+                                           const std::filesystem::path& temp);
+  StreamedExportFile(StreamedExportFile&& other) noexcept;
+  StreamedExportFile& operator=(StreamedExportFile&&) = delete;
+  StreamedExportFile(const StreamedExportFile&) = delete;
+  ~StreamedExportFile();
+
+  Status write(std::string_view bytes);
+  uint64_t size() const { return size_; }
+  // Flushes the file and renames it over the target.
+  Status commit();
+
+ private:
+  StreamedExportFile() = default;
+  int fd_ = -1;
+  std::filesystem::path target_, temp_;
+  uint64_t size_ = 0;
+  bool done_ = false;
+};
+
 // ---- ZIP archives ----
 
 // The archive's temporary file: the target with its last extension replaced by `suffix`

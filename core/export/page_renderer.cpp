@@ -177,37 +177,33 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
   const PageRasterSize size = page_raster_size(page, dpi);
   const float s = size.scale;
   if (!page_raster_fits(size.width, size.height)) return fail("Pixmap alloc failed");
-  std::optional<PagePixmap> created = PagePixmap::create(size.width, size.height);
-  if (!created) return fail("Pixmap alloc failed");
-  PagePixmap page_raster = std::move(*created);
-
   // Paper, background or panel fills and placed pictures: unchanged by most edits, so kept.
-  {
-    ContentHash h;
-    h.word(0x5061706572ull);  // "Paper"
-    hash_value(h, s);
-    hash_value(h, size.width);
-    hash_value(h, size.height);
-    hash_value(h, transparent);
-    hash_value(h, page.width);
-    hash_value(h, page.height);
-    hash_value(h, page.background_hex);
-    hash_value(h, page.paper_gradient);
-    hash_value(h, page.background_image);
-    hash_value(h, page.panels);
-    hash_value(h, page.placed_images);
-    const Digest key = h.digest();
-    if (auto kept = find_cached_raster(key); kept && kept->data.size() == page_raster.data.size()) {
-      std::memcpy(page_raster.data.data(), kept->data.data(), page_raster.data.size());
-    } else {
-      draw_page_base(page_raster, page, s, transparent);
-      if (render_cache_keeps(page_raster.data.size()))
-        if (std::optional<PagePixmap> copy = PagePixmap::create(size.width, size.height)) {
-          std::memcpy(copy->data.data(), page_raster.data.data(), copy->data.size());
-          keep_cached_raster(key, std::move(*copy), h.take_pins());
-        }
-    }
+  ContentHash h;
+  h.word(0x5061706572ull);  // "Paper"
+  hash_value(h, s);
+  hash_value(h, size.width);
+  hash_value(h, size.height);
+  hash_value(h, transparent);
+  hash_value(h, page.width);
+  hash_value(h, page.height);
+  hash_value(h, page.background_hex);
+  hash_value(h, page.paper_gradient);
+  hash_value(h, page.background_image);
+  hash_value(h, page.panels);
+  hash_value(h, page.placed_images);
+  const Digest key = h.digest();
+  std::optional<PagePixmap> created;
+  if (auto kept = find_cached_raster(key); kept && kept->width == size.width && kept->height == size.height)
+    created = PagePixmap::copy_of(*kept);
+  if (!created) {
+    created = PagePixmap::create(size.width, size.height);
+    if (!created) return fail("Pixmap alloc failed");
+    draw_page_base(*created, page, s, transparent);
+    if (render_cache_keeps(created->data.size()))
+      if (std::optional<PagePixmap> copy = PagePixmap::copy_of(*created))
+        keep_cached_raster(key, std::move(*copy), h.take_pins());
   }
+  PagePixmap page_raster = std::move(*created);
 
   std::shared_ptr<const CoverageMask> panel_clip;
   if (!page.panels.empty()) {

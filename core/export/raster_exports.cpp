@@ -1,6 +1,9 @@
 #include "core/export/raster_exports.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -85,7 +88,9 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, u
   std::vector<uint8_t> row;
   try {
     row.resize(size_t{width} * 3);
-    out.reserve(std::min<size_t>(size_t{width} * height / 4 + 4096, size_t{64} << 20));
+    // About what a page of lettering and flat colour takes at the qualities we use; pictures
+    // take more and grow it.
+    out.reserve(std::min<size_t>(size_t{width} * height / 10 + 4096, size_t{32} << 20));
   } catch (const std::bad_alloc&) {
     return fail("JPEG alloc failed");
   }
@@ -121,6 +126,8 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, u
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   out.resize(dest.used);
+  // Archives keep every page's bytes until they close: none keeps room it does not use.
+  if (out.capacity() - out.size() > out.size() / 8 + 4096) out.shrink_to_fit();
   return out;
 }
 
@@ -148,26 +155,50 @@ static Result<PagePixmap> render_for_file(const ExportJob& job, const ComicPage&
   return job.render.page(page, job.dpi, transparent);
 }
 
-// PNG and JPEG: one file per page, each complete before the next page is rendered.
+// PNG and JPEG: one file per page, in order. A page is encoded and written on a helper thread
+// while the next one is rendered (rendering stays on the calling thread); at most two rasters
+// are alive. A failure returns the first error in page order, and every earlier page's file is
+// complete on disk.
 template <class Encode>
 static ExportFiles export_picture_per_page(const ExportJob& job, bool transparent, Encode encode) {
   std::vector<fs::path> files;
+  std::future<Status> writing;  // the page before, encoded and written
+  auto finish_writing = [&]() -> Status {
+    if (!writing.valid()) return {};
+    return writing.get();
+  };
   for (size_t i = 0; i < job.pages.size(); ++i) {
-    if (auto fits = check_page_raster(job, i); !fits) return fail(fits.error());
+    if (auto fits = check_page_raster(job, i); !fits) {
+      if (auto ok = finish_writing(); !ok) return fail(ok.error());
+      return fail(fits.error());
+    }
     auto raster = render_for_file(job, *job.pages[i], transparent);
+    if (auto ok = finish_writing(); !ok) return fail(ok.error());
     if (!raster) return fail(raster.error());
-    Result<std::vector<uint8_t>> bytes = encode(*raster);
-    if (!bytes) return fail(bytes.error());
     fs::path path = per_page_path(job, i);
-    if (auto ok = write_export_file(path, *bytes); !ok) return fail(ok.error());
-    files.push_back(std::move(path));
+    files.push_back(path);
+    auto page = std::make_shared<const PagePixmap>(std::move(*raster));
+    auto task = [&encode, path, page]() -> Status {
+      Result<std::vector<uint8_t>> bytes = encode(*page);
+      if (!bytes) return fail(bytes.error());
+      return write_export_file(path, *bytes);
+    };
+    try {
+      writing = std::async(std::launch::async, task);
+    } catch (const std::system_error&) {  // no thread to be had: in line
+      std::promise<Status> done;
+      done.set_value(task());
+      writing = done.get_future();
+    }
+    page.reset();  // the helper holds the raster now
   }
+  if (auto ok = finish_writing(); !ok) return fail(ok.error());
   return files;
 }
 
 ExportFiles export_png(const ExportJob& job) {
   return export_picture_per_page(job, job.request.transparent_background,
-                                 [](const PagePixmap& p) { return encode_png(p); });
+                                 [](const PagePixmap& p) { return encode_png(p, PngEffort::Quick); });
 }
 
 ExportFiles export_jpeg(const ExportJob& job) {

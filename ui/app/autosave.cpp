@@ -1,7 +1,6 @@
 // Autosave of the open book to the recovery draft, on a worker, at most once every 15 seconds
 // while there are unsaved changes; and keeping a draft found at start from being lost.
-#include <cmath>
-#include <exception>
+#include <algorithm>
 #include <system_error>
 
 #include "core/model/project_file.h"

@@ -157,6 +157,7 @@ void right_group(EditorApp& app, const ThemePalette& pal, UiLanguage lang, float
   if (probed_button(labelled(theme_text, "theme").c_str())) switch_theme(app, pal);
 
   place(4);
+  ImGui::AlignTextToFramePadding();  // a label among buttons: its text on their text line
   if (probed_selectable(labelled(tools_text, "tools_right").c_str(), app.tools_on_right, 0,
                         ImVec2(widths[4], 0))) {
     app.tools_on_right = !app.tools_on_right;

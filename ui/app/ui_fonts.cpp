@@ -117,18 +117,26 @@ UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesyste
       fonts.cjk_files.push_back(path);
       fonts.mappings.push_back(std::move(m));
     }
+  // The atlas copies font data it is told it does not own (each CJK collection, tens of
+  // megabytes, once per size). So it is handed the data as its own, which it takes without a
+  // copy, and the entry is then marked as not owned, so the atlas never frees it: the embedded
+  // font lives for the whole run and the mappings as long as these fonts.
+  auto add_font = [&](void* data, int bytes, float size, ImFontConfig config, const ImWchar* glyphs) {
+    config.FontDataOwnedByAtlas = true;
+    ImFont* font = atlas.AddFontFromMemoryTTF(data, bytes, size, &config, glyphs);
+    if (!atlas.ConfigData.empty() && atlas.ConfigData.back().FontData == data)
+      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+  };
   auto add = [&](float size, const ImVector<ImWchar>& glyphs) {
-    ImFontConfig base;
-    base.FontDataOwnedByAtlas = false;  // embedded for the whole run
     void* data = const_cast<unsigned char*>(vx_embed_font_RedHatText);
     int bytes = static_cast<int>(vx_embed_font_RedHatText_end - vx_embed_font_RedHatText);
-    ImFont* font = atlas.AddFontFromMemoryTTF(data, bytes, size, &base, glyphs.Data);
+    ImFont* font = add_font(data, bytes, size, ImFontConfig(), glyphs.Data);
     for (const auto& m : fonts.mappings) {
       ImFontConfig merge;
       merge.MergeMode = true;
-      merge.FontDataOwnedByAtlas = false;
       merge.FontNo = 0;
-      atlas.AddFontFromMemoryTTF(m->data, static_cast<int>(m->size), size, &merge, glyphs.Data);
+      add_font(m->data, static_cast<int>(m->size), size, merge, glyphs.Data);
     }
     return font;
   };

@@ -7,7 +7,6 @@
 #pragma once
 #include <chrono>
 #include <exception>
-#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>

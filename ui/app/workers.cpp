@@ -1,12 +1,10 @@
-// Export jobs on worker threads, reporting once over a channel; the wake-up and thread start
-// that the autosave and PDF import jobs share.
+// Export jobs on worker threads, reporting once over a channel; the wake-up that the
+// autosave and PDF import jobs share.
 #include "ui/app/workers.h"
 
 #include <SDL.h>
 
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include "core/export/font_set.h"
 #include "ui/app/editor_app.h"

@@ -235,12 +235,18 @@ TEST_F(ExportRealWindow, CtrlEExportsAPdfAndSigtermDuringAnExportExitsCleanly) {
   std::string info = run_output("pdfinfo '" + pdf.string() + "' 2>&1");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
 
-  // Again, and SIGTERM while the worker renders.
+  // Again (the result line has pushed the button down), and SIGTERM while the worker renders.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  button = find_export_button(d_, p_.window);
+  ASSERT_TRUE(button) << "the export button went away";
   click(*button);
   auto second = dialog(10);
   ASSERT_TRUE(second) << "no save dialog the second time";
   answer(*second, root_ / "cut_short.pdf");
+  // The dialog gone, the export has started in that same frame.
+  ASSERT_TRUE(wait_for([&] { return !dialog(0); }, 20)) << "the dialog stayed";
   int status = terminate();
+  RecordProperty("cut_short", std::filesystem::exists(root_ / "cut_short.pdf") ? "no" : "yes");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
 }
 

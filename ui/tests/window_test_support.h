@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -249,6 +250,8 @@ inline ChildProcess offer_clipboard(const std::filesystem::path& file, const std
   ChildProcess child;
   child.pid = fork();
   if (child.pid == 0) {
+    if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;  // its progress lines
+    if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
     execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", mime_type.c_str(), "-i", file.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
