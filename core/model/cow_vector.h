@@ -8,12 +8,12 @@
 // change an element (non-const operator[], at, front, back, data, begin, end, and the modifiers)
 // first makes the buffer this object's own when another copy shares it.
 //
-// Such an access lends the buffer out: a reference or iterator taken through it may still be
-// written through after the object is copied (take a reference, push an undo snapshot, then
-// edit). A lent buffer is therefore never shared: copying this object copies its elements,
-// exactly as a vector would, until `end_loans()` says no such reference is held any more. The
-// interface calls it for the whole book between frames, where no reference into the book
-// survives. It converts to const std::vector<T>& for code that takes one.
+// An access that hands out a reference, pointer or iterator lends the buffer out: what it
+// handed out may still be written through after the object is copied (take a reference, push
+// an undo snapshot, then edit). A lent buffer is therefore never shared: copying this object
+// copies its elements, exactly as a vector would, until `end_loans()` says no such reference
+// is held any more. The interface calls it for the whole book between frames, where no
+// reference into the book survives. It converts to const std::vector<T>& for code that takes one.
 #pragma once
 #include <algorithm>
 #include <compare>
@@ -43,7 +43,8 @@ class CowVector {
   using const_reverse_iterator = typename Vector::const_reverse_iterator;
 
   CowVector() = default;
-  CowVector(std::initializer_list<T> items) { assign(items); }
+  CowVector(std::initializer_list<T> items)
+      : p_(items.size() ? std::make_shared<Vector>(items) : nullptr) {}
   CowVector(const Vector& v) { if (!v.empty()) p_ = std::make_shared<Vector>(v); }
   CowVector(Vector&& v) { if (!v.empty()) p_ = std::make_shared<Vector>(std::move(v)); }
   explicit CowVector(size_type n) : p_(n ? std::make_shared<Vector>(n) : nullptr) {}
@@ -51,7 +52,8 @@ class CowVector {
   template <std::input_iterator It>
   CowVector(It first, It last) : p_(std::make_shared<Vector>(first, last)) {}
   CowVector(const CowVector& other) : p_(other.shareable_copy()) {}
-  CowVector(CowVector&& other) noexcept : p_(std::move(other.p_)), lent_(std::exchange(other.lent_, false)) {}
+  CowVector(CowVector&& other) noexcept
+      : p_(std::move(other.p_)), lent_(std::exchange(other.lent_, false)) {}
   CowVector& operator=(const CowVector& other) {
     if (this != &other) {
       p_ = other.shareable_copy();
@@ -100,13 +102,11 @@ class CowVector {
   bool lent() const { return lent_; }
 
   // ---- Changing: this object's own buffer first ----
+  // The buffer made this object's own, lent out: for accesses that hand out a reference,
+  // pointer or iterator that may outlive the call.
   Vector& own() {
-    if (!p_)
-      p_ = std::make_shared<Vector>();
-    else if (p_.use_count() > 1)
-      p_ = std::make_shared<Vector>(*p_);
     lent_ = true;
-    return *p_;
+    return own_buffer();
   }
   operator Vector&() { return own(); }
   T& operator[](size_type i) { return own()[i]; }
@@ -119,27 +119,27 @@ class CowVector {
   reverse_iterator rbegin() { return own().rbegin(); }
   reverse_iterator rend() { return own().rend(); }
 
-  void push_back(const T& v) { own().push_back(v); }
-  void push_back(T&& v) { own().push_back(std::move(v)); }
+  void push_back(const T& v) { own_buffer().push_back(v); }
+  void push_back(T&& v) { own_buffer().push_back(std::move(v)); }
   template <class... A>
   T& emplace_back(A&&... a) {
     return own().emplace_back(std::forward<A>(a)...);
   }
-  void pop_back() { own().pop_back(); }
+  void pop_back() { own_buffer().pop_back(); }
   void clear() {
     p_.reset();
     lent_ = false;  // nothing left to refer to
   }
-  void reserve(size_type n) { own().reserve(n); }
-  void shrink_to_fit() { if (p_) own().shrink_to_fit(); }
-  void resize(size_type n) { own().resize(n); }
-  void resize(size_type n, const T& v) { own().resize(n, v); }
-  void assign(size_type n, const T& v) { own().assign(n, v); }
-  void assign(std::initializer_list<T> items) { own().assign(items); }
+  void reserve(size_type n) { own_buffer().reserve(n); }
+  void shrink_to_fit() { if (p_) own_buffer().shrink_to_fit(); }
+  void resize(size_type n) { own_buffer().resize(n); }
+  void resize(size_type n, const T& v) { own_buffer().resize(n, v); }
+  void assign(size_type n, const T& v) { own_buffer().assign(n, v); }
+  void assign(std::initializer_list<T> items) { own_buffer().assign(items); }
   template <std::input_iterator It>
   void assign(It first, It last) {
     Vector v(first, last);  // the range may lie in this very buffer
-    own() = std::move(v);
+    own_buffer() = std::move(v);
   }
   void swap(CowVector& other) noexcept {
     p_.swap(other.p_);
@@ -201,14 +201,23 @@ class CowVector {
   template <class U>
   friend size_type erase(CowVector& c, const U& value) {
     if (std::find(c.cbegin(), c.cend(), value) == c.cend()) return 0;  // nothing to own
-    return std::erase(c.own(), value);
+    return std::erase(c.own_buffer(), value);
   }
   template <class Pred>
   friend size_type erase_if(CowVector& c, Pred pred) {
-    return std::erase_if(c.own(), pred);
+    return std::erase_if(c.own_buffer(), pred);
   }
 
  private:
+  // The buffer made this object's own (copied when another copy shares it), not lent: for
+  // changes that hand out nothing that outlives them.
+  Vector& own_buffer() {
+    if (!p_)
+      p_ = std::make_shared<Vector>();
+    else if (p_.use_count() > 1)
+      p_ = std::make_shared<Vector>(*p_);
+    return *p_;
+  }
   static const Vector& empty_vector() {
     static const Vector EMPTY;
     return EMPTY;

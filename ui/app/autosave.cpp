@@ -10,11 +10,9 @@
 
 namespace vx {
 
-std::filesystem::path autosave_file_path() { return settings_dir() / AUTOSAVE_FILE_NAME; }
-
 std::optional<std::filesystem::path> keep_unoffered_draft_apart() {
   std::error_code ec;
-  auto draft = autosave_file_path();
+  auto draft = recovery_file_path();
   if (!std::filesystem::is_regular_file(draft, ec)) return std::nullopt;
   for (int n = 1; n <= 999; ++n) {
     auto kept = settings_dir() / (n == 1 ? std::string("recovery-kept.orrincomic")
@@ -63,7 +61,7 @@ void poll_autosave(EditorApp& app) {
   app.autosave_rx.reset();
   if (app.autosave_outdated && !app.recovery_found) {
     std::error_code ec;
-    std::filesystem::remove(autosave_file_path(), ec);
+    std::filesystem::remove(recovery_file_path(), ec);
   }
   app.autosave_outdated = false;
   app.autosave_book.reset();
@@ -86,7 +84,7 @@ void maybe_start_autosave(EditorApp& app, ViewportCommands& commands) {
   app.autosave_outdated = false;
   auto [tx, rx] = one_shot_channel<JobDone>();
   app.autosave_rx = std::move(rx);
-  auto failed = start_detached([tx = std::move(tx), book = std::move(book), path = autosave_file_path(),
+  auto failed = start_detached([tx = std::move(tx), book = std::move(book), path = recovery_file_path(),
                                 wake = app.worker_wake.link()]() mutable {
     run_autosave_job(book, path);
     tx.send(JobDone{});

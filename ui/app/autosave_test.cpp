@@ -25,7 +25,7 @@ struct Autosave : ::testing::Test {
     }
     ASSERT_FALSE(app.autosave_running);
   }
-  std::optional<std::string> draft_title(const std::filesystem::path& path = autosave_file_path()) {
+  std::optional<std::string> draft_title(const std::filesystem::path& path = recovery_file_path()) {
     auto book = load_project(path);
     return book ? std::optional(book->title) : std::nullopt;
   }
@@ -84,7 +84,7 @@ TEST_F(Autosave, DraftEqualsTheBookAndStartsAreFifteenSecondsApart) {
     ui.clock.advance(0.5);
     ui.frame(app);
   }
-  EXPECT_FALSE(std::filesystem::exists(autosave_file_path()));
+  EXPECT_FALSE(std::filesystem::exists(recovery_file_path()));
 
   edit_title("Harbor Night");
   app.last_autosave = app.now();
@@ -99,7 +99,7 @@ TEST_F(Autosave, DraftEqualsTheBookAndStartsAreFifteenSecondsApart) {
   // Byte for byte what the project writer makes of the book as it was when the job started.
   auto expected_path = testing::test_files_dir() / "expected.orrincomic";
   ASSERT_TRUE(save_project(app.undo_stack.back(), expected_path));
-  auto draft = read_project_bytes(autosave_file_path());
+  auto draft = read_project_bytes(recovery_file_path());
   ASSERT_TRUE(draft) << draft.error();
   EXPECT_EQ(*draft, *read_project_bytes(expected_path));
   EXPECT_EQ(draft_title(), "Harbor Night");
@@ -123,18 +123,18 @@ TEST_F(Autosave, AnAutosaveThatLandsAfterASaveLeavesNoStaleDraft) {
   // The job's report is held back, so that its draft lands after the save below.
   auto [tx, rx] = one_shot_channel<JobDone>();
   app.autosave_rx = std::move(rx);
-  for (int i = 0; i < 4000 && !std::filesystem::exists(autosave_file_path()); ++i)
+  for (int i = 0; i < 4000 && !std::filesystem::exists(recovery_file_path()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   // What the save action does: the book saved, the draft deleted. Then the job's write lands.
   app.dirty = false;
-  auto late = *read_project_bytes(autosave_file_path());
-  std::filesystem::remove(autosave_file_path());
+  auto late = *read_project_bytes(recovery_file_path());
+  std::filesystem::remove(recovery_file_path());
   ui.frame(app);
-  testing::write_file(autosave_file_path(), late);
+  testing::write_file(recovery_file_path(), late);
   tx.send(JobDone{});
   ui.frame(app);
   EXPECT_FALSE(app.autosave_running);
-  EXPECT_FALSE(std::filesystem::exists(autosave_file_path()));
+  EXPECT_FALSE(std::filesystem::exists(recovery_file_path()));
 }
 
 TEST_F(Autosave, AJobThatEndsWithoutAWordCountsAsFinished) {
@@ -149,7 +149,7 @@ TEST_F(Autosave, AJobThatEndsWithoutAWordCountsAsFinished) {
 struct DraftAtStart : ::testing::Test {
   void SetUp() override {
     auto draft = ComicProject::create("Draft");
-    ASSERT_TRUE(save_project(draft, autosave_file_path()));
+    ASSERT_TRUE(save_project(draft, recovery_file_path()));
   }
   void twenty_seconds_of_edits(EditorApp& app) {
     for (int i = 0; i < 40; ++i) {
@@ -177,7 +177,7 @@ TEST_F(DraftAtStart, OfferedByTheBannerSurvivesTwentySecondsOfEdits) {
   EditorApp app = ui.make_app();
   ASSERT_TRUE(app.recovery_found);
   twenty_seconds_of_edits(app);
-  EXPECT_EQ(title_of(autosave_file_path()), "Draft");
+  EXPECT_EQ(title_of(recovery_file_path()), "Draft");
 }
 
 TEST_F(DraftAtStart, NotOfferedBecauseABookWasOpenedIsKeptApart) {
@@ -189,7 +189,7 @@ TEST_F(DraftAtStart, NotOfferedBecauseABookWasOpenedIsKeptApart) {
   EXPECT_FALSE(app.recovery_found);
   twenty_seconds_of_edits(app);
   EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
-  auto autosaved = title_of(autosave_file_path());  // autosave goes on as usual
+  auto autosaved = title_of(recovery_file_path());  // autosave goes on as usual
   ASSERT_TRUE(autosaved);
   EXPECT_TRUE(autosaved->starts_with("Edit ")) << *autosaved;
 
@@ -197,7 +197,7 @@ TEST_F(DraftAtStart, NotOfferedBecauseABookWasOpenedIsKeptApart) {
   EditorApp again = ui.make_app(start);
   EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
   EXPECT_EQ(title_of(settings / "recovery-kept-2.orrincomic"), autosaved);
-  EXPECT_FALSE(std::filesystem::exists(autosave_file_path()));
+  EXPECT_FALSE(std::filesystem::exists(recovery_file_path()));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace vx {
 
-// The autosaved copy of the open book, in the settings folder.
+// The autosaved copy of the open book, in the settings folder; the recovery banner offers it.
 inline constexpr const char* RECOVERY_FILE_NAME = "recovery.orrincomic";
 std::filesystem::path recovery_file_path();
 

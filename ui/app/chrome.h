@@ -33,8 +33,7 @@ void zoom_menu_items(EditorApp& app, UiLanguage lang);
 
 // ---- Recovery draft ----
 
-// The draft that EditorApp::recovery_found stands for.
-std::filesystem::path recovery_draft_path();
+// The draft that EditorApp::recovery_found stands for is recovery_file_path() (book_files.h).
 // Installs the draft as an unsaved book without a file; one that cannot be read leaves the
 // open book and shows the reader's error in the status line. Either way the banner goes;
 // without a banner (the draft was dismissed meanwhile) nothing happens.

@@ -58,12 +58,12 @@ EditorApp EditorApp::create(const AppStart& start) {
   // 10. A recovery draft is looked for only when nothing else was asked for.
   if (!start.screenshot_dir && !opened) {
     std::error_code ec;
-    app.recovery_found = std::filesystem::is_regular_file(settings_dir() / "recovery.orrincomic", ec);
+    app.recovery_found = std::filesystem::is_regular_file(recovery_file_path(), ec);
   } else if (!start.screenshot_dir) {
     // No banner offers the draft: it goes where no autosave or save reaches it, or, when it
     // cannot be moved, the banner offers it after all.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(autosave_file_path(), ec) && !keep_unoffered_draft_apart())
+    if (std::filesystem::is_regular_file(recovery_file_path(), ec) && !keep_unoffered_draft_apart())
       app.recovery_found = true;
   }
 

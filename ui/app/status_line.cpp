@@ -7,6 +7,7 @@
 
 #include "core/model/project_file.h"
 #include "imgui.h"
+#include "ui/app/book_files.h"
 #include "ui/app/chrome.h"
 #include "ui/app/chrome_widgets.h"
 #include "ui/app/editor_app.h"
@@ -125,12 +126,10 @@ void status_line_ui(EditorApp& app, ViewportCommands& commands, const ThemePalet
 
 // ---- Recovery banner ----
 
-std::filesystem::path recovery_draft_path() { return settings_dir() / "recovery.orrincomic"; }
-
 void restore_recovery_draft(EditorApp& app) {
   if (!app.recovery_found) return;  // dismissed while the prompt was up
   app.recovery_found = false;
-  auto draft = load_project(recovery_draft_path());
+  auto draft = load_project(recovery_file_path());
   if (!draft) {
     app.set_status_string(draft.error());
     return;
@@ -151,7 +150,7 @@ void recovery_banner_ui(EditorApp& app, const ThemePalette&, UiLanguage lang) {
   ImGui::SameLine();
   if (probed_button(fmt::format("{}##dismiss_draft", tr(lang, "Dismiss", "忽略")).c_str())) {
     std::error_code ec;
-    std::filesystem::remove(recovery_draft_path(), ec);  // a draft that cannot go is left
+    std::filesystem::remove(recovery_file_path(), ec);  // a draft that cannot go is left
     app.recovery_found = false;
   }
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/model/project_file.h"
+#include "ui/app/book_files.h"
 #include "ui/app/chrome.h"
 #include "ui/app/chrome_test_support.h"
 
@@ -112,7 +113,7 @@ struct RecoveryBanner : ::testing::Test {
 TEST_F(RecoveryBanner, RestoreInstallsTheDraftUnsavedWithoutAPath) {
   ComicProject book = ComicProject::create("Night Shift");
   ASSERT_TRUE(save_project(book, draft).has_value());
-  EXPECT_EQ(recovery_draft_path(), draft);
+  EXPECT_EQ(recovery_file_path(), draft);
   EditorApp app = ui.make_app();
   ASSERT_TRUE(app.recovery_found);
   ASSERT_TRUE(ui.click(app, "Restore Draft"));

@@ -30,7 +30,8 @@ struct FontFileMapping {
 // Mapped, not read: a CJK collection is tens of megabytes, of which the atlas touches a few
 // tables and the glyphs it bakes.
 static std::shared_ptr<const FontFileMapping> map_font_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO left at a font's name is refused below instead of waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   std::shared_ptr<FontFileMapping> m;

@@ -61,11 +61,7 @@ struct PdfImportJob {
 
 // ---- Autosave and the recovery draft ----
 
-inline constexpr const char* AUTOSAVE_FILE_NAME = "recovery.orrincomic";
 inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
-
-// settings_dir() joined with "recovery.orrincomic".
-std::filesystem::path autosave_file_path();
 
 // A draft found at start that no banner offers (a start-up book was opened) is moved to
 // "recovery-kept.orrincomic" (or "recovery-kept-2.orrincomic" and so on, never over an earlier

@@ -232,6 +232,11 @@ void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& c
 
   // 2. Fit, then wheel zoom and pan.
   CanvasViewState view{app.zoom, {app.pan[0], app.pan[1]}};
+  // A view no gesture can make (a caller's NaN, a huge zoom) would send the overlays'
+  // geometry far past what the draw list can hold: it is brought back into range here.
+  view.zoom = std::isfinite(view.zoom) ? std::clamp(view.zoom, 0.05f, 8.0f) : 1.0f;
+  if (!std::isfinite(view.pan.x) || std::fabs(view.pan.x) > 1e6f) view.pan.x = 0;
+  if (!std::isfinite(view.pan.y) || std::fabs(view.pan.y) > 1e6f) view.pan.y = 0;
   if (app.fit_requested && fit_page(canvas, page_size, view)) app.fit_requested = false;
   const ImGuiIO& io = ImGui::GetIO();
   // Only while the canvas itself is under the pointer: a window over it scrolls on its own.

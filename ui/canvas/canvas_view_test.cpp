@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,22 @@ TEST_F(Canvas, ReferencePictureIsDecodedOncePerText) {
   EXPECT_FALSE(drawn_with(app.reference_texture->second->id));
   ASSERT_TRUE(app.reference_failed);
   EXPECT_EQ(*app.reference_failed, *guide.image_b64);
+}
+
+// A zoom or pan no gesture makes (left by a caller) is brought back into range before the
+// overlays are drawn with it.
+TEST_F(Canvas, AnOutOfRangeViewIsBroughtBackBeforeDrawing) {
+  for (PerspectiveMode mode : {PerspectiveMode::ThreePoint, PerspectiveMode::Isometric, PerspectiveMode::Fisheye}) {
+    app.project.pages[0].perspective.mode = mode;
+    for (float zoom : {std::nanf(""), 1e12f, -3.0f, 0.0f}) {
+      ui.frame(app);
+      app.zoom = zoom;
+      app.pan[0] = std::numeric_limits<float>::infinity();
+      ui.frame(app);
+      EXPECT_TRUE(std::isfinite(app.zoom) && app.zoom > 0 && app.zoom <= 8) << zoom;
+      EXPECT_TRUE(std::isfinite(app.pan[0]));
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/model/bookshelf.h"
 #include "core/model/project_file.h"
 #include "ui/app/app_test_support.h"
@@ -32,6 +34,12 @@ struct Bookshelf : ::testing::Test {
     ComicProject b = ComicProject::create(title);
     b.pages.resize(std::min(pages, b.pages.size()));
     return b;
+  }
+
+  // The shelf cards' Open buttons (the top bar has an Open of its own).
+  size_t shelf_open_buttons() const {
+    return std::ranges::count_if(ui.probe.widgets,
+                                 [](const ProbedWidget& w) { return w.label.starts_with("Open##shelf"); });
   }
 
   std::filesystem::path settings = testing::fresh_settings_dir();
@@ -65,6 +73,7 @@ TEST_F(Bookshelf, BackupScanListsRepeatsOnceFlagsSharedIdsAndRestoresCopies) {
 
   // Cancelling the folder picker keeps the last scan.
   app.show_bookshelf = true;
+  ui.frame(app);
   ASSERT_TRUE(click("Restore Backup Folder..."));
   EXPECT_EQ(app.backup_entries.size(), 2u);
 }
@@ -77,18 +86,18 @@ TEST_F(Bookshelf, ShelfCardsSearchAndTheEmptyShelf) {
   ASSERT_TRUE(save_project(book("Empty", 0), dir / "3.orrincomic"));
   app.bookshelf_entries = scan_bookshelf_folder(dir).entries;
   ui.frame(app);
-  EXPECT_EQ(ui.probe.count("Open"), 2u) << "byte-identical files are one book";
+  EXPECT_EQ(shelf_open_buttons(), 2u) << "byte-identical files are one book";
   EXPECT_EQ(ui.probe.count("+ Copy Page 1 into Current"), 1u) << "a book without pages has only Open";
   EXPECT_EQ(ui.probe.find("empty shelf hint"), nullptr);
 
   app.bookshelf_search = "  HARB ";
   ui.frame(app);
   ui.frame(app);
-  EXPECT_EQ(ui.probe.count("Open"), 1u);
+  EXPECT_EQ(shelf_open_buttons(), 1u);
   app.bookshelf_search = "nothing like it";
   ui.frame(app);
   ui.frame(app);
-  EXPECT_EQ(ui.probe.count("Open"), 0u);
+  EXPECT_EQ(shelf_open_buttons(), 0u);
   EXPECT_EQ(ui.probe.find("empty shelf hint"), nullptr);
 
   app.bookshelf_search.clear();

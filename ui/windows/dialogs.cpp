@@ -5,8 +5,10 @@
 
 #include "core/model/unicode_text.h"
 #include "imgui.h"
+#include "ui/app/chrome.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/widget_probe.h"
+#include "ui/windows/bookshelf.h"
 
 namespace vx {
 
@@ -99,9 +101,11 @@ void carry_out(EditorApp& app, PendingAction action, std::optional<std::filesyst
   switch (action) {
     case PendingAction::NewBlankComic: app.new_blank_comic(); break;
     case PendingAction::Open:
+      if (take_pending_book(app)) break;  // the bookshelf's choice
       if (open_path) app.open_project(*open_path);  // a dropped book
       else app.open_dialog();
       break;
+    case PendingAction::RestoreDraft: restore_recovery_draft(app); break;
     case PendingAction::Close:
       app.close_confirmed = true;  // before the command: the close request it makes must pass
       commands.close = true;
