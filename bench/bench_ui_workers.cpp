@@ -48,7 +48,10 @@ void AutosaveFrame(benchmark::State& state) {
   }
   wait_for_autosave(ui, app);  // after the timed loop
 }
-BENCHMARK(AutosaveFrame)->ArgName("starting")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(AutosaveFrame)->ArgName("starting")->Arg(0)->Unit(benchmark::kMillisecond);
+// Each starting frame waits, untimed, for the previous autosave of 50 MB: a fixed count keeps
+// the run short.
+BENCHMARK(AutosaveFrame)->ArgName("starting")->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void FrameDuringPdfExport(benchmark::State& state) {
   testing::fresh_settings_dir();
