@@ -10,7 +10,7 @@
 #include "core/model/base64.h"
 #include "core/model/project_file.h"
 #include "core/model/sample_books.h"
-#include "ui/tests/window_test_support.h"
+#include "window_test_support.h"
 
 namespace vx {
 namespace {
