@@ -35,8 +35,8 @@ class Program {
     return seen;
   }
 
-  // Moves the pointer onto the window point and rests there before pressing the left
-  // button: the chrome's buttons answer a press only under a pointer already over them.
+  // Moves the pointer onto the window point, rests there, then presses and releases the
+  // left button, as a hand would.
   void click(int x, int y) {
     ASSERT_TRUE(win_) << "no window to click";
     ASSERT_TRUE(click_at(*win_, x, y, 300));
