@@ -135,13 +135,15 @@ bool EditorApp::shows_cjk_text(const ShellFrame& frame) const {
   if (text_needs_cjk_glyphs(project.title)) return true;
   for (const auto& beat : project.script)
     if (text_needs_cjk_glyphs(beat.content) || (beat.speaker && text_needs_cjk_glyphs(*beat.speaker))) return true;
-  for (const auto& page : project.pages) {
+  for (const auto& page : project.pages)
     if (text_needs_cjk_glyphs(page.name)) return true;
-    for (const auto& layer : page.layers)
-      if (text_needs_cjk_glyphs(layer.name)) return true;
-    for (const auto& e : page.elements)
-      if (text_needs_cjk_glyphs(e.text)) return true;
-  }
+  // Of the pages' contents, the panels show the current one's; another's is seen on its turn.
+  if (current_page >= project.pages.size()) return false;
+  const ComicPage& page = project.pages[current_page];
+  for (const auto& layer : page.layers)
+    if (text_needs_cjk_glyphs(layer.name)) return true;
+  for (const auto& e : page.elements)
+    if (text_needs_cjk_glyphs(e.text)) return true;
   return false;
 }
 

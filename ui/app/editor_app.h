@@ -283,8 +283,9 @@ struct EditorApp {
   // Clears the toolkit's atlas and bakes the interface fonts anew with `glyphs` (between
   // frames only: see ViewportCommands::rebuild_fonts).
   void bake_interface_fonts(UiGlyphs glyphs);
-  // Whether the interface shows CJK text: a CJK language, the book's texts, or text typed or
-  // pasted in this frame.
+  // Whether the interface shows CJK text: a CJK language; the book's title, script or page
+  // names, or the current page's layer names and element texts; text typed or pasted in this
+  // frame.
   bool shows_cjk_text(const ShellFrame& frame) const;
   // Loads and installs a project file; the reader's error text goes to the status line.
   void open_project(const std::filesystem::path& path);

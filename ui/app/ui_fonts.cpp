@@ -129,6 +129,12 @@ std::shared_ptr<GlyphRanges> build_ranges(ImFontAtlas& atlas, UiGlyphs glyphs) {
 
 bool text_needs_cjk_glyphs(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
+    // Asked of the book's texts every frame: a byte below 0xE2 (never a continuation of a CJK
+    // character) starts or continues a character below U+2000.
+    if (static_cast<unsigned char>(utf8[i]) < 0xE2) {
+      ++i;
+      continue;
+    }
     char32_t c = next_utf8_char(utf8, i);
     if (c < FIRST_CJK) continue;
     // Radicals to Yi, Hangul syllables, compatibility ideographs and forms, full-width forms.
