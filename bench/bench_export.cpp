@@ -1,7 +1,8 @@
-// Exporting a 24-page book at 300 dpi to PDF and to CBZ, with the time split into rendering,
-// encoding (deflate or JPEG) and writing, beside plain zlib level 1 and libjpeg-turbo on the
-// same raw rasters. Peak memory is reported against one page raster and the output size: an
-// export should hold about one raster at a time plus what it writes.
+// Exporting a 24-page book at 300 dpi to PDF, CBZ and PNG, with the time split into rendering,
+// encoding (deflate or JPEG) and writing, beside plain zlib level 1, libjpeg-turbo and libpng's
+// defaults on the same raw rasters. Peak memory is reported against one page raster and the
+// output size: an export should hold about one raster at a time plus what it writes (two for
+// the formats that encode a page while the next one renders: PNG, JPEG, CBZ and EPUB).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +12,14 @@
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include "core/export/export.h"
 #include "core/export/export_files.h"
 #include "core/export/font_set.h"
 #include "core/export/page_renderer.h"
+#include "core/export/raster_exports.h"
 #include "core/model/sample_books.h"
 #include "core/model/uuid.h"
 
@@ -198,5 +201,75 @@ void BM_LibjpegTurbo90RawRasters(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LibjpegTurbo90RawRasters)->Unit(benchmark::kSecond)->Iterations(1);
+
+// libpng with every setting left at its default (level 6, adaptive filters) over the pixels the
+// PNG export writes, in the colour type it writes them in; the export's encoder runs untimed on
+// the same raster for the size ratio. Goal: size_ratio at most 1.5.
+std::vector<uint8_t> libpng_default(const std::vector<uint8_t>& pixels, uint32_t w, uint32_t h, int color_type) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep bytes, size_t n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        o->insert(o->end(), bytes, bytes + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t stride = size_t{w} * (color_type == PNG_COLOR_TYPE_RGB ? 3 : 4);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pixels.data() + y * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+void BM_LibpngDefaultRawRasters(benchmark::State& state) {
+  double ours = 0, reference = 0;
+  for (auto _ : state) {
+    for (const auto& page : book().pages) {
+      state.PauseTiming();
+      auto raster = vx::render_page(page, DPI, fonts(), false);
+      if (!raster) {
+        state.SkipWithError(raster.error().c_str());
+        return;
+      }
+      auto mine = vx::encode_page_png(*raster);
+      if (!mine || mine->size() < 26) {
+        state.SkipWithError("the export's encoder failed");
+        return;
+      }
+      ours += double(mine->size());
+      const int color_type = (*mine)[25];  // IHDR's colour type byte
+      uint32_t w = raster->width, h = raster->height;
+      std::vector<uint8_t> pixels;
+      if (color_type == PNG_COLOR_TYPE_RGB) {
+        pixels = vx::pixmap_to_rgb_on_white(*raster);
+      } else {
+        pixels.resize(size_t{w} * h * 4);
+        for (uint32_t y = 0; y < h; ++y)
+          for (uint32_t x = 0; x < w; ++x) {
+            vx::Rgba8 c = raster->pixel_straight(x, y);
+            uint8_t* o = pixels.data() + raster->offset(x, y);
+            o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
+          }
+      }
+      raster.value() = vx::PagePixmap{};
+      state.ResumeTiming();
+      reference += double(libpng_default(pixels, w, h, color_type).size());
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["output_MiB"] = reference / double(1 << 20) / n;
+  state.counters["export_MiB"] = ours / double(1 << 20) / n;
+  state.counters["size_ratio"] = reference > 0 ? ours / reference : 0;
+}
+BENCHMARK(BM_LibpngDefaultRawRasters)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

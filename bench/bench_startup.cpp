@@ -171,11 +171,11 @@ BENCHMARK(BM_CanvasFrame_Window)->Unit(benchmark::kMicrosecond)->Iterations(300)
 }  // namespace vx
 
 // The interface fonts' share of start-up, in steps: finding the CJK fonts through fontconfig,
-// choosing among them, adding the three sizes and baking the atlas (as the first frame does).
+// choosing among them, adding the three sizes and baking the atlas (as start-up does).
 namespace vx {
 namespace {
 
-void BM_InterfaceFonts(benchmark::State& state) {
+void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
   using Clock = std::chrono::steady_clock;
   double find = 0, choose = 0, add = 0, bake = 0;
   for (auto _ : state) {
@@ -185,7 +185,7 @@ void BM_InterfaceFonts(benchmark::State& state) {
     auto t1 = Clock::now();
     auto files = choose_interface_cjk_files(candidates);
     auto t2 = Clock::now();
-    UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files);
+    UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files, glyphs);
     auto t3 = Clock::now();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
@@ -203,7 +203,12 @@ void BM_InterfaceFonts(benchmark::State& state) {
   state.counters["add_ms"] = add / n;
   state.counters["bake_ms"] = bake / n;
 }
+// Every glyph, as a CJK interface language bakes them.
+void BM_InterfaceFonts(benchmark::State& state) { interface_fonts(state, UiGlyphs::Cjk); }
 BENCHMARK(BM_InterfaceFonts)->Unit(benchmark::kMillisecond)->Iterations(5);
+// What an interface without CJK text bakes at start-up.
+void BM_InterfaceFonts_Latin(benchmark::State& state) { interface_fonts(state, UiGlyphs::Latin); }
+BENCHMARK(BM_InterfaceFonts_Latin)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace vx

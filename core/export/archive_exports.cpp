@@ -1,6 +1,9 @@
 #include "core/export/archive_exports.h"
 
 #include <cmath>
+#include <future>
+#include <memory>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -97,23 +100,51 @@ std::string epub_nav_document(const ComicProject& project, std::string_view nav_
 
 // ---- The branches ----
 
-// Renders and encodes page `index` of the selection for an archive.
-static Result<std::vector<uint8_t>> page_jpeg(const ExportJob& job, size_t index) {
-  if (auto fits = check_page_raster(job, index); !fits) return fail(fits.error());
-  auto raster = job.render.page(*job.pages[index], job.dpi, false);
-  if (!raster) return fail(raster.error());
-  return encode_jpeg(*raster, JPEG_ARCHIVE_QUALITY);
+// Every page of the selection as a JPEG, handed to `take(index, bytes)` on the calling thread in
+// page order. A page is encoded (and its raster released) on a helper thread while the next one
+// is rendered; rendering stays on the calling thread and at most two rasters are alive. The
+// first error in page order is returned.
+template <class Take>
+static Status each_page_jpeg(const ExportJob& job, Take take) {
+  using Encoded = Result<std::vector<uint8_t>>;
+  std::future<Encoded> encoding;  // the page before
+  auto finish = [&](size_t index) -> Status {
+    if (!encoding.valid()) return {};
+    Encoded bytes = encoding.get();
+    if (!bytes) return fail(bytes.error());
+    return take(index, std::move(*bytes));
+  };
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    Status fits = check_page_raster(job, i);
+    auto raster = fits ? job.render.page(*job.pages[i], job.dpi, false) : Result<PagePixmap>(fail(fits.error()));
+    if (auto ok = finish(i - 1); !ok) return ok;
+    if (!raster) return fail(raster.error());
+    // The helper's copy of the task is the raster's last owner once this one goes at the end
+    // of the pass.
+    auto task = [page = std::make_shared<PagePixmap>(std::move(*raster))]() mutable -> Encoded {
+      Encoded bytes = encode_jpeg(*page, JPEG_ARCHIVE_QUALITY);
+      page.reset();  // a page raster takes a while to hand back to the system: not on the caller
+      return bytes;
+    };
+    try {
+      encoding = std::async(std::launch::async, task);
+    } catch (const std::system_error&) {  // no thread to be had: in line
+      std::promise<Encoded> done;
+      done.set_value(task());
+      encoding = done.get_future();
+    }
+  }
+  return finish(job.pages.size() - 1);
 }
 
 ExportFiles export_cbz(const ExportJob& job) {
   const fs::path& target = job.request.output_path;
   auto zip = ZipExport::create(target, archive_temp_path(target, "cbz.tmp"));
   if (!zip) return fail(zip.error());
-  for (size_t i = 0; i < job.pages.size(); ++i) {
-    auto jpeg = page_jpeg(job, i);
-    if (!jpeg) return fail(jpeg.error());
-    if (auto ok = zip->add(page_picture_name(i + 1), std::move(*jpeg), ZipMethod::Stored); !ok) return fail(ok.error());
-  }
+  auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) {
+    return zip->add(page_picture_name(i + 1), std::move(jpeg), ZipMethod::Stored);
+  });
+  if (!pages) return fail(pages.error());
   if (auto ok = zip->commit(); !ok) return fail(ok.error());
   return std::vector<fs::path>{target};
 }
@@ -127,19 +158,19 @@ ExportFiles export_epub(const ExportJob& job) {
   if (auto ok = zip->add("META-INF/container.xml", EPUB_CONTAINER_XML, ZipMethod::Deflated); !ok)
     return fail(ok.error());
   std::string manifest, spine, nav;
-  for (size_t i = 0; i < job.pages.size(); ++i) {
+  auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) -> Status {
     uint64_t n = i + 1;
-    auto jpeg = page_jpeg(job, i);
-    if (!jpeg) return fail(jpeg.error());
-    if (auto ok = zip->add("OEBPS/images/" + page_picture_name(n), std::move(*jpeg), ZipMethod::Stored); !ok)
-      return fail(ok.error());
+    if (auto ok = zip->add("OEBPS/images/" + page_picture_name(n), std::move(jpeg), ZipMethod::Stored); !ok)
+      return ok;
     if (auto ok = zip->add("OEBPS/" + page_document_name(n), epub_page_document(*job.pages[i], n), ZipMethod::Deflated);
         !ok)
-      return fail(ok.error());
+      return ok;
     manifest += epub_manifest_lines(n);
     spine += epub_spine_line(n);
     nav += epub_nav_line(*job.pages[i], n);
-  }
+    return {};
+  });
+  if (!pages) return fail(pages.error());
   if (auto ok = zip->add("OEBPS/nav.xhtml", epub_nav_document(job.project, nav), ZipMethod::Deflated); !ok)
     return fail(ok.error());
   if (auto ok = zip->add("OEBPS/content.opf", epub_package_document(job.project, manifest, spine), ZipMethod::Deflated);

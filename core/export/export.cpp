@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -91,6 +92,24 @@ void rgb_on_white_row(const uint8_t* rgba, uint32_t width, uint8_t* rgb) {
     rgb[0] = t[rgba[0]];
     rgb[1] = t[rgba[1]];
     rgb[2] = t[rgba[2]];
+  }
+}
+
+void rgbx_on_white_row(const uint8_t* rgba, uint32_t width, uint8_t* rgbx) {
+  for (uint32_t x = 0; x < width; ++x, rgba += 4, rgbx += 4) {
+    if (rgba[3] == 255) {
+      std::memcpy(rgbx, rgba, 4);
+      continue;
+    }
+    if (rgba[3] == 0) {
+      std::memset(rgbx, 255, 4);
+      continue;
+    }
+    const auto& t = straight_channel_lookup(rgba[3]);
+    rgbx[0] = t[rgba[0]];
+    rgbx[1] = t[rgba[1]];
+    rgbx[2] = t[rgba[2]];
+    rgbx[3] = 255;
   }
 }
 

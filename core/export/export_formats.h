@@ -44,6 +44,9 @@ std::filesystem::path per_page_path(const ExportJob& job, size_t index);
 const std::array<uint8_t, 256>& straight_channel_lookup(uint8_t alpha);
 // One row of premultiplied pixels to straight RGB, alpha dropped (transparent becomes black).
 void straight_rgb_row(const uint8_t* rgba, uint32_t width, uint8_t* rgb);
+// rgb_on_white_row with four bytes a pixel out, the fourth 255: what the JPEG encoder reads
+// beside the raster's own opaque rows.
+void rgbx_on_white_row(const uint8_t* rgba, uint32_t width, uint8_t* rgbx);
 
 Status check_page_raster(const ExportJob& job, size_t index, uint32_t max_side = MAX_PIXMAP_SIDE);
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <jpeglib.h>
@@ -76,18 +77,26 @@ void dest_term(j_compress_ptr cinfo) {
   d->used = d->out->size() - d->mgr.free_in_buffer;
 }
 
+// Rows handed to the encoder per call: its 4:2:0 blocks take 16 rows at a time.
+constexpr uint32_t JPEG_ROW_BATCH = 16;
+
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, uint8_t quality,
-                                              const JpegRowSource& fill_row) {
+// The encoder over rows of `components` bytes a pixel in `space`, JPEG_ROW_BATCH rows or fewer a
+// call: `rows(y, count, pointers)` points count rows from y at their bytes, which stay valid
+// until the next call. libjpeg colour-converts each row into its own buffers, so a row can be
+// the raster's own memory and no copy of it is made.
+using JpegRowBatch = std::function<void(uint32_t y, uint32_t count, JSAMPROW* pointers)>;
+
+static Result<std::vector<uint8_t>> encode_jpeg_batches(uint32_t width, uint32_t height, uint8_t quality,
+                                                        J_COLOR_SPACE space, int components,
+                                                        const JpegRowBatch& rows) {
   if (uint64_t{width} * height >= (uint64_t{1} << 32)) return fail("JPEG alloc failed");
   if (width == 0 || height == 0 || width > JPEG_MAX_SIDE || height > JPEG_MAX_SIDE)
     return fail(fmt::format("JPEG pictures have 1 to {} pixels a side; this one is {} × {}", JPEG_MAX_SIDE, width,
                             height));
   std::vector<uint8_t> out;
-  std::vector<uint8_t> row;
   try {
-    row.resize(size_t{width} * 3);
     // About what a page of lettering and flat colour takes at the qualities we use; pictures
     // take more and grow it.
     out.reserve(std::min<size_t>(size_t{width} * height / 10 + 4096, size_t{32} << 20));
@@ -97,6 +106,7 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, u
   jpeg_compress_struct cinfo{};
   JpegError err{};
   VectorDestination dest{};
+  JSAMPROW pointers[JPEG_ROW_BATCH] = {};
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpeg_error_exit;
   err.mgr.output_message = jpeg_no_message;
@@ -113,15 +123,17 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, u
   cinfo.dest = &dest.mgr;
   cinfo.image_width = width;
   cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, std::clamp<int>(quality, 1, 100), TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    fill_row(cinfo.next_scanline, row.data());
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
+    uint32_t y = cinfo.next_scanline;
+    uint32_t count = std::min<uint32_t>(JPEG_ROW_BATCH, height - y);
+    rows(y, count, pointers);
+    // The library may take fewer rows than offered; the rest are asked for again.
+    jpeg_write_scanlines(&cinfo, pointers, count);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
@@ -131,10 +143,60 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, u
   return out;
 }
 
-Result<std::vector<uint8_t>> encode_jpeg(const PagePixmap& pixmap, uint8_t quality) {
-  return encode_jpeg_rows(pixmap.width, pixmap.height, quality, [&](uint32_t y, uint8_t* rgb) {
-    rgb_on_white_row(pixmap.data.data() + pixmap.offset(0, y), pixmap.width, rgb);
+Result<std::vector<uint8_t>> encode_jpeg_rows(uint32_t width, uint32_t height, uint8_t quality,
+                                              const JpegRowSource& fill_row) {
+  std::vector<uint8_t> scratch;
+  if (uint64_t{width} * height < (uint64_t{1} << 32) && width <= JPEG_MAX_SIDE) {
+    try {
+      scratch.resize(size_t{width} * 3 * JPEG_ROW_BATCH);
+    } catch (const std::bad_alloc&) {
+      return fail("JPEG alloc failed");
+    }
+  }
+  return encode_jpeg_batches(width, height, quality, JCS_RGB, 3, [&](uint32_t y, uint32_t count, JSAMPROW* rows) {
+    for (uint32_t i = 0; i < count; ++i) {
+      rows[i] = scratch.data() + size_t{i} * width * 3;
+      fill_row(y + i, rows[i]);
+    }
   });
+}
+
+// True when every pixel of the row is opaque: its bytes are then already the colour on white.
+static bool row_is_opaque(const uint8_t* rgba, uint32_t width) {
+  uint32_t all = 0xFFFFFFFFu;
+  for (uint32_t x = 0; x < width; ++x) {
+    uint32_t px;
+    std::memcpy(&px, rgba + size_t{x} * 4, 4);
+    all &= px;
+  }
+  return (all >> 24) == 0xFF;  // alpha is the fourth byte: the top of a little-endian word
+}
+
+Result<std::vector<uint8_t>> encode_jpeg(const PagePixmap& pixmap, uint8_t quality) {
+  // Four bytes a pixel, the fourth ignored: opaque rows (nearly all of a page) go to the
+  // encoder straight from the raster, and only rows with transparency are converted.
+  const uint32_t w = pixmap.width;
+  if (w && pixmap.height && !pixmap.is_whole()) return fail("the raster's bytes do not match its size");
+  std::vector<uint8_t> scratch;
+  if (pixmap.is_whole() && uint64_t{w} * pixmap.height < (uint64_t{1} << 32) && w <= JPEG_MAX_SIDE) {
+    try {
+      scratch.resize(size_t{w} * 4 * JPEG_ROW_BATCH);
+    } catch (const std::bad_alloc&) {
+      return fail("JPEG alloc failed");
+    }
+  }
+  return encode_jpeg_batches(w, pixmap.height, quality, JCS_EXT_RGBX, 4,
+                             [&](uint32_t y, uint32_t count, JSAMPROW* rows) {
+                               for (uint32_t i = 0; i < count; ++i) {
+                                 const uint8_t* src = pixmap.data.data() + pixmap.offset(0, y + i);
+                                 if (row_is_opaque(src, w)) {
+                                   rows[i] = const_cast<uint8_t*>(src);  // only read
+                                   continue;
+                                 }
+                                 rows[i] = scratch.data() + size_t{i} * w * 4;
+                                 rgbx_on_white_row(src, w, rows[i]);
+                               }
+                             });
 }
 
 // ---- Webtoon slices ----
@@ -198,7 +260,7 @@ static ExportFiles export_picture_per_page(const ExportJob& job, bool transparen
 
 ExportFiles export_png(const ExportJob& job) {
   return export_picture_per_page(job, job.request.transparent_background,
-                                 [](const PagePixmap& p) { return encode_png(p, PngEffort::Quick); });
+                                 [](const PagePixmap& p) { return encode_page_png(p); });
 }
 
 ExportFiles export_jpeg(const ExportJob& job) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/export/decode_image.h"
 #include "core/export/decode_raster.h"
 #include "core/export/export.h"
 #include "core/export/export_test_support.h"
@@ -38,6 +39,36 @@ TEST(JpegEncoder, ReadsBackOnWhite) {
   EXPECT_TRUE(pixel_near(pixel_at(dir / "a.jpg", 13, 4), {200, 30, 30, 255}, 8));
 }
 
+// Opaque rows go to the encoder from the raster itself and the others through a converted
+// copy: the file is the same as from rows converted one by one, whatever the mix, and with
+// heights that leave a short last batch of rows.
+TEST(JpegEncoder, RasterRowsEncodeAsConvertedRows) {
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    Rgba8 (*pixel)(uint32_t x, uint32_t y);
+  } cases[] = {
+      {"opaque", 37, 21, [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x * 7), uint8_t(y * 11), 90, 255}; }},
+      {"transparent", 16, 16, [](uint32_t, uint32_t) { return Rgba8{0, 0, 0, 0}; }},
+      {"one pixel of alpha a row", 33, 40,
+       [](uint32_t x, uint32_t y) { return Rgba8{200, uint8_t(x * 5), uint8_t(y * 3), x == y % 33 ? uint8_t(100) : uint8_t(255)}; }},
+      {"alternate rows", 18, 35,
+       [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x * 13), 40, uint8_t(y * 6), y % 2 ? uint8_t(30) : uint8_t(255)}; }},
+  };
+  for (const auto& c : cases) {
+    auto p = PagePixmap::create(c.width, c.height);
+    ASSERT_TRUE(p);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) p->set_pixel_straight(x, y, c.pixel(x, y));
+    auto direct = encode_jpeg(*p, 90);
+    auto by_rows = encode_jpeg_rows(c.width, c.height, 90, [&](uint32_t y, uint8_t* rgb) {
+      rgb_on_white_row(p->data.data() + p->offset(0, y), c.width, rgb);
+    });
+    ASSERT_TRUE(direct && by_rows) << c.name;
+    EXPECT_EQ(*direct, *by_rows) << c.name;
+  }
+}
+
 TEST(JpegEncoder, RefusesSizesBeyondTheFormatBeforeAllocating) {
   int rows = 0;
   auto count = [&](uint32_t, uint8_t*) { ++rows; };
@@ -48,6 +79,52 @@ TEST(JpegEncoder, RefusesSizesBeyondTheFormatBeforeAllocating) {
   ASSERT_FALSE(wide);
   EXPECT_EQ(wide.error(), "JPEG pictures have 1 to 65500 pixels a side; this one is 65501 × 2");
   EXPECT_EQ(rows, 0);
+}
+
+// The page exports' PNG reads back as the raster's straight colour, RGB when every pixel is
+// opaque, whatever the number of bands it was compressed in.
+TEST(PagePng, ReadsBackAsTheRaster) {
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    unsigned threads;
+    Rgba8 (*pixel)(uint32_t x, uint32_t y);
+    uint8_t color_type;  // 2 RGB, 6 RGBA
+  } cases[] = {
+      {"opaque, one band", 40, 30, 1,
+       [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x * 6), uint8_t(y * 8), uint8_t(x ^ y), 255}; }, 2},
+      {"opaque, four bands", 61, 300, 4,
+       [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x * y), uint8_t(y / 3), 200, 255}; }, 2},
+      {"one pixel with alpha", 50, 200, 3,
+       [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x), uint8_t(y), 7, x == 9 && y == 150 ? uint8_t(0) : uint8_t(255)}; },
+       6},
+      {"soft alpha, many bands", 33, 700, 8,
+       [](uint32_t x, uint32_t y) { return Rgba8{uint8_t(x * 7), 90, uint8_t(y), uint8_t((x * 11 + y) | 1)}; }, 6},
+      {"one row", 9, 1, 8, [](uint32_t x, uint32_t) { return Rgba8{uint8_t(x * 20), 0, 0, 255}; }, 2},
+  };
+  for (const auto& c : cases) {
+    auto p = PagePixmap::create(c.width, c.height);
+    ASSERT_TRUE(p);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) p->set_pixel_straight(x, y, c.pixel(x, y));
+    auto png = encode_page_png(*p, c.threads);
+    ASSERT_TRUE(png) << c.name << ": " << png.error();
+    ASSERT_GT(png->size(), 33u);
+    EXPECT_EQ((*png)[25], c.color_type) << c.name;  // IHDR's colour type
+    auto back = decode_image_bytes(*png);
+    ASSERT_TRUE(back) << c.name << ": " << back.error();
+    ASSERT_EQ(back->width, c.width);
+    ASSERT_EQ(back->height, c.height);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) {
+        Rgba8 want = p->pixel_straight(x, y);
+        const uint8_t* got = back->pixels.data() + p->offset(x, y);
+        if (Rgba8{got[0], got[1], got[2], got[3]} != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0u) << c.name;
+  }
+  EXPECT_FALSE(encode_page_png(PagePixmap{}));
 }
 
 TEST(WebtoonSlices, HeightsAndNames) {

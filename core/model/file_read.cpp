@@ -41,7 +41,18 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_
   for (;;) {
     if (used == bytes.size()) {
       if (bytes.size() >= max_bytes + 1) break;
-      bytes.resize(std::min<uint64_t>(max_bytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+      // Nearly always the end: asked of a small buffer, so that a file that did not grow is
+      // not followed by as many bytes again of room (tens of megabytes for a font).
+      char more[4096];
+      ssize_t n = ::read(f.fd, more, static_cast<size_t>(std::min<uint64_t>(sizeof more, max_bytes + 1 - used)));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(errno_text(errno));
+      }
+      if (n == 0) break;
+      bytes.append(more, static_cast<size_t>(n));
+      used += static_cast<size_t>(n);
+      continue;
     }
     ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {

@@ -18,6 +18,16 @@ TEST(ReadRegularFile, ReadsAWholeFileWithinItsLimit) {
   EXPECT_FALSE(is_readable_regular_file(path, 4));
 }
 
+// The system's files report no size but have content: read to the end all the same, within
+// the limit.
+TEST(ReadRegularFile, ReadsPastTheSizeTheSystemReports) {
+  auto status = read_regular_file("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);
+  EXPECT_EQ(status->back(), '\n');
+  EXPECT_EQ(read_regular_file("/proc/self/status", 10).error(), "the file is larger than 10 bytes");
+}
+
 TEST(ReadRegularFile, RefusesWhatIsNotAFileBeforeReading) {
   TempFolder dir;
   auto fifo = dir.path / "pipe";

@@ -160,6 +160,12 @@ class HeadlessUi {
     app.update(frame);
     if (after_update) after_update();
     ImGui::Render();
+    if (frame.commands.rebuild_fonts) {  // as the shell does between frames
+      frame.commands.rebuild_fonts();
+      unsigned char* pixels;
+      int w, h;
+      ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    }
     return frame;
   }
 
@@ -187,6 +193,12 @@ class HeadlessUi {
     app.update(frame);
     if (after_update) after_update();
     ImGui::Render();
+    if (frame.commands.rebuild_fonts) {  // as the shell does between frames
+      frame.commands.rebuild_fonts();
+      unsigned char* pixels;
+      int w, h;
+      ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    }
     return frame;
   }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <system_error>
 
 #include "core/export/page_renderer.h"
 #include "core/model/color.h"
 #include "core/model/project_file.h"
 #include "core/model/sample_books.h"
 #include "imgui.h"
+#include "ui/app/keys.h"
 
 namespace vx {
 
@@ -18,10 +21,17 @@ EditorApp EditorApp::create(const AppStart& start) {
   if (start.clock) app.clock = start.clock;
   app.page_renderer = render_page;
 
-  // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it.
   auto cjk_candidates = start.cjk_candidates ? *start.cjk_candidates : system_cjk_font_candidates();
-  if (ImGui::GetCurrentContext())
-    app.ui_fonts = add_interface_fonts(*ImGui::GetIO().Fonts, choose_interface_cjk_files(cjk_candidates));
+  // The lettering fonts (step 7) read and parse the CJK collections, tens of megabytes, and
+  // the interface atlas (steps 1-3) bakes thousands of glyphs: neither needs the other, so the
+  // lettering fonts load on a helper thread from here while the atlas is baked once the
+  // language and the book are known, ahead of the first frame, which would otherwise bake it.
+  // The helper touches no toolkit state.
+  std::future<FontSet> lettering;
+  try {
+    lettering = std::async(std::launch::async, [cjk_candidates] { return FontSet::load(cjk_candidates); });
+  } catch (const std::system_error&) {  // no thread to be had: loaded in step 7
+  }
 
   // 4. Preferences; the screenshot tour works from the defaults.
   app.prefs = start.screenshot_dir ? AppPrefs::create_default() : load_prefs();
@@ -32,10 +42,6 @@ EditorApp EditorApp::create(const AppStart& start) {
 
   // 6. Interface language.
   app.ui_lang = parse_lang_code(app.prefs.lang);
-
-  // 7. Lettering fonts; a custom font that fails is skipped and stays in the preferences.
-  app.font_set = FontSet::load(cjk_candidates);
-  for (const auto& path : app.prefs.custom_font_paths) (void)app.font_set.import_font_file(path);
 
   // 8. The sample book.
   app.project = build_aerolark_sample();
@@ -67,6 +73,20 @@ EditorApp EditorApp::create(const AppStart& start) {
       app.recovery_found = true;
   }
 
+  // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it; their CJK
+  // glyphs only when something to show needs them (the frame update adds them later).
+  if (ImGui::GetCurrentContext()) {
+    UiGlyphs glyphs = app.shows_cjk_text({}) ? UiGlyphs::Cjk : UiGlyphs::Latin;
+    app.ui_fonts = add_interface_fonts(*ImGui::GetIO().Fonts, choose_interface_cjk_files(cjk_candidates), glyphs);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // what the renderer uploads
+  }
+
+  // 7. Lettering fonts; a custom font that fails is skipped and stays in the preferences.
+  app.font_set = lettering.valid() ? lettering.get() : FontSet::load(cjk_candidates);
+  for (const auto& path : app.prefs.custom_font_paths) (void)app.font_set.import_font_file(path);
+
   // 11-12. Brush and ink.
   app.brush = app.prefs.brush;
   auto cmyk = hex_to_cmyk(app.brush.color_hex);
@@ -87,6 +107,44 @@ EditorApp EditorApp::create(const AppStart& start) {
   app.last_autosave = app.now();
   app.book_watch = BookWatch::of(app.project);
   return app;
+}
+
+void EditorApp::bake_interface_fonts(UiGlyphs glyphs) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const std::vector<std::filesystem::path> files = ui_fonts.cjk_files;
+  atlas.Clear();  // before the old fonts' mappings go
+  ui_fonts = add_interface_fonts(atlas, files, glyphs);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+}
+
+bool EditorApp::shows_cjk_text(const ShellFrame& frame) const {
+  if (ui_lang >= 1 && ui_lang <= 4) return true;  // Chinese, Japanese, Korean
+  if (ImGui::GetCurrentContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    std::string typed;
+    for (ImWchar c : io.InputQueueCharacters) append_utf8(typed, c);
+    if (text_needs_cjk_glyphs(typed)) return true;
+    // A paste into a text field: the clipboard is only asked when one is pasted into.
+    if (io.WantTextInput)
+      for (const KeyPress& k : frame.key_presses)
+        if (k.ctrl && k.key == SDL_SCANCODE_V)
+          if (const char* text = ImGui::GetClipboardText(); text && text_needs_cjk_glyphs(text)) return true;
+  }
+  if (text_needs_cjk_glyphs(project.title)) return true;
+  for (const auto& beat : project.script)
+    if (text_needs_cjk_glyphs(beat.content) || (beat.speaker && text_needs_cjk_glyphs(*beat.speaker))) return true;
+  for (const auto& page : project.pages)
+    if (text_needs_cjk_glyphs(page.name)) return true;
+  // Of the pages' contents, the panels show the current one's; another's is seen on its turn.
+  if (current_page >= project.pages.size()) return false;
+  const ComicPage& page = project.pages[current_page];
+  for (const auto& layer : page.layers)
+    if (text_needs_cjk_glyphs(layer.name)) return true;
+  for (const auto& e : page.elements)
+    if (text_needs_cjk_glyphs(e.text)) return true;
+  return false;
 }
 
 }  // namespace vx

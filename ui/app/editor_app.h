@@ -280,6 +280,13 @@ struct EditorApp {
   // Makes `book` the open one: first page, its top layer, no selection, empty history and
   // caches, the path remembered, not dirty, a fit requested.
   void install_project(ComicProject book, std::optional<std::filesystem::path> path);
+  // Clears the toolkit's atlas and bakes the interface fonts anew with `glyphs` (between
+  // frames only: see ViewportCommands::rebuild_fonts).
+  void bake_interface_fonts(UiGlyphs glyphs);
+  // Whether the interface shows CJK text: a CJK language; the book's title, script or page
+  // names, or the current page's layer names and element texts; text typed or pasted in this
+  // frame.
+  bool shows_cjk_text(const ShellFrame& frame) const;
   // Loads and installs a project file; the reader's error text goes to the status line.
   void open_project(const std::filesystem::path& path);
   // The one place that asks before the open book is replaced: true when it has no unsaved

@@ -4,6 +4,7 @@
 
 #include "core/model/project_file.h"
 #include "ui/app/app_test_support.h"
+#include "ui/app/ui_fonts.h"
 
 namespace vx {
 namespace {
@@ -78,6 +79,39 @@ TEST(EditorAppStart, PreferencesDecideThemeLanguageAndBrush) {
     ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     EXPECT_NEAR(bg.x * 255, app.palette.surface.r, 0.5);
     EXPECT_EQ(ImGui::GetStyle().WindowRounding, 10.0f);
+  }
+}
+
+// The atlas starts without CJK glyphs unless the language or the book shows CJK text, and
+// gains them between frames once the language is switched to one that needs them.
+TEST(EditorAppStart, CjkGlyphsComeWithTheLanguageOrTheBook) {
+  struct Case {
+    const char* lang;
+    const char* title;  // of a start-up book; none: the sample
+    UiGlyphs at_start;
+  } cases[] = {
+      {"en", nullptr, UiGlyphs::Latin},
+      {"de", "Wolkenstadt", UiGlyphs::Latin},
+      {"ja", nullptr, UiGlyphs::Cjk},
+      {"en", "猫の本", UiGlyphs::Cjk},
+  };
+  const auto candidates = system_cjk_font_candidates();
+  for (const auto& c : cases) {
+    auto dir = testing::fresh_settings_dir();
+    write_file(dir / "prefs.json", std::string("{\"lang\": \"") + c.lang + "\"}");
+    AppStart start;
+    start.cjk_candidates = candidates;
+    if (c.title) start.startup_file = saved_book("glyphs.orrincomic", c.title);
+    HeadlessUi ui;
+    EditorApp app = ui.make_app(start);
+    EXPECT_EQ(app.ui_fonts.glyphs, c.at_start) << c.lang << " " << (c.title ? c.title : "");
+    ui.frame(app);
+    EXPECT_EQ(app.ui_fonts.glyphs, c.at_start) << "nothing new to show";
+    app.ui_lang = 1;
+    ui.frame(app);
+    EXPECT_EQ(app.ui_fonts.glyphs, UiGlyphs::Cjk);
+    ui.frame(app);  // drawn with the new atlas
+    if (!app.ui_fonts.cjk_files.empty()) EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'打'), nullptr);
   }
 }
 

@@ -235,6 +235,10 @@ void EditorApp::update(ShellFrame& frame) {
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();
+
+  // 11. CJK glyphs join the atlas once anything shown needs them, from the next frame on.
+  if (ui_fonts.body && ui_fonts.glyphs == UiGlyphs::Latin && shows_cjk_text(frame))
+    frame.commands.rebuild_fonts = [this] { bake_interface_fonts(UiGlyphs::Cjk); };
 }
 
 }  // namespace vx

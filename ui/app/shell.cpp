@@ -257,6 +257,12 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     SDL_GL_SwapWindow(window);
 
     const ViewportCommands& c = frame.commands;
+    if (c.rebuild_fonts) {
+      c.rebuild_fonts();
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+      frames_owed = std::max(frames_owed, 1);  // drawn again with the new glyphs
+    }
     if (c.set_title) set_window_title(window, *c.set_title);
     // ImGui 1.86 has no crosshair cursor: while one is wanted the backend is told to leave
     // the cursor alone and SDL's own crosshair is shown.

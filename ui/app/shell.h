@@ -37,6 +37,9 @@ struct ViewportCommands {
   bool screenshot = false;    // deliver the next drawn frame's pixels
   std::optional<double> repaint_after;  // seconds until another frame is wanted (0: at once)
   bool crosshair_cursor = false;        // show a crosshair instead of the toolkit's cursor
+  // Run after this frame is shown, before the next begins (the atlas may not change inside a
+  // frame): rebuilds the font atlas, which the shell then uploads again.
+  std::function<void()> rebuild_fonts;
 };
 
 // One frame's input from the shell, and the commands for it.

@@ -12,8 +12,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/export/font_set.h"
 #include "imgui.h"
 #include "imgui_freetype.h"
+#include "ui/app/chrome.h"
 
 extern "C" const unsigned char vx_embed_font_RedHatText[], vx_embed_font_RedHatText_end[];
 
@@ -87,31 +89,68 @@ struct GlyphRanges {
   ImVector<ImWchar> with_common_cjk;  // the body size
 };
 
-std::shared_ptr<GlyphRanges> build_ranges(ImFontAtlas& atlas) {
-  static const ImWchar BASE[] = {
+// From U+2E80 on: the CJK radicals, punctuation, kana, ideographs, Hangul and full-width forms.
+constexpr uint32_t FIRST_CJK = 0x2E80;
+
+void add_text(ImFontGlyphRangesBuilder& b, std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t cp = next_utf8_char(utf8, i);
+    if (cp <= 0xFFFF) b.AddChar(static_cast<ImWchar>(cp));
+  }
+}
+
+std::shared_ptr<GlyphRanges> build_ranges(ImFontAtlas& atlas, UiGlyphs glyphs) {
+  static const ImWchar LATIN[] = {
       0x0020, 0x024F,  // Latin, Latin-1, Latin Extended-A and -B
       0x2000, 0x206F,  // general punctuation
       0x2190, 0x21FF,  // arrows
+      0};
+  static const ImWchar CJK[] = {
       0x3000, 0x30FF,  // CJK punctuation, hiragana, katakana
       0xFF00, 0xFFEF,  // full-width forms
       0};
   auto ranges = std::make_shared<GlyphRanges>();
   ImFontGlyphRangesBuilder b;
-  b.AddRanges(BASE);
+  b.AddRanges(LATIN);
+  const bool cjk = glyphs == UiGlyphs::Cjk;
+  if (cjk) b.AddRanges(CJK);
   for (uint32_t cp : interface_text_codepoints())
-    if (cp <= 0xFFFF) b.AddChar(static_cast<ImWchar>(cp));  // the atlas holds 16-bit code points
+    if (cp <= 0xFFFF && (cjk || cp < FIRST_CJK)) b.AddChar(static_cast<ImWchar>(cp));  // 16-bit atlas
+  // The language menu names each language in its own script, whatever the interface's.
+  for (auto name : LANGUAGE_SHORT_LABELS) add_text(b, name);
+  for (auto name : LANGUAGE_DISPLAY_NAMES) add_text(b, name);
   b.BuildRanges(&ranges->interface_only);
-  b.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
+  if (cjk) b.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
   b.BuildRanges(&ranges->with_common_cjk);
   return ranges;
 }
 
 }  // namespace
 
-UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files) {
+bool text_needs_cjk_glyphs(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    // Asked of the book's texts every frame: a byte below 0xE2 (never a continuation of a CJK
+    // character) starts or continues a character below U+2000.
+    if (static_cast<unsigned char>(utf8[i]) < 0xE2) {
+      ++i;
+      continue;
+    }
+    char32_t c = next_utf8_char(utf8, i);
+    if (c < FIRST_CJK) continue;
+    // Radicals to Yi, Hangul syllables, compatibility ideographs and forms, full-width forms.
+    if (c <= 0xA4CF || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
+
+UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files,
+                            UiGlyphs glyphs) {
   UiFonts fonts;
+  fonts.glyphs = glyphs;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  auto ranges = build_ranges(atlas);
+  auto ranges = build_ranges(atlas, glyphs);
   fonts.ranges = ranges;
   for (const auto& path : cjk_files)
     if (auto m = map_font_file(path)) {

@@ -4,11 +4,14 @@
 // character RedHatText lacks is drawn from the first CJK font that has it. Only the glyphs
 // the interface can show are baked: the characters of the program's own texts (collected
 // from the sources at build time), the Latin, punctuation and kana blocks and, in the body
-// size, the common simplified Chinese characters that typed titles and lettering need.
+// size, the common simplified Chinese characters that typed titles and lettering need. The
+// CJK part is most of the atlas, so an interface that shows no CJK text bakes without it
+// (UiGlyphs::Latin) until the language or the text asks for it.
 #pragma once
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ImFont;
@@ -24,6 +27,10 @@ inline constexpr float UI_HEADING_SIZE = 18.0f;
 
 struct FontFileMapping;  // a font file mapped read-only for as long as the atlas may read it
 
+// Latin: the Latin, punctuation and arrow blocks, the interface texts' characters below the
+// CJK blocks and the language menu's names. Cjk: everything described above.
+enum class UiGlyphs { Latin, Cjk };
+
 struct UiFonts {
   ImFont* body = nullptr;     // the atlas default
   ImFont* small = nullptr;
@@ -31,6 +38,7 @@ struct UiFonts {
   std::vector<std::filesystem::path> cjk_files;  // merged behind RedHatText, in order
   std::vector<std::shared_ptr<const FontFileMapping>> mappings;
   std::shared_ptr<const void> ranges;  // glyph range arrays the atlas points into
+  UiGlyphs glyphs = UiGlyphs::Cjk;     // what was baked
 
   // The baked font to use for a text of `size` points and the scale that gives that size.
   std::pair<ImFont*, float> for_size(float size) const;
@@ -44,7 +52,12 @@ std::vector<std::filesystem::path> choose_interface_cjk_files(
 
 // Adds the three sizes to the atlas (nothing is baked until the atlas is built). Never fails:
 // without CJK files the interface shows Latin text only.
-UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files);
+UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files,
+                            UiGlyphs glyphs = UiGlyphs::Cjk);
+
+// Whether the text has a character of the CJK scripts (ideographs, kana, Hangul, full-width
+// forms), which UiGlyphs::Latin lacks.
+bool text_needs_cjk_glyphs(std::string_view utf8);
 
 // The code points the interface's own texts use beyond ASCII (from the build-time scan).
 const std::vector<uint32_t>& interface_text_codepoints();

@@ -60,6 +60,34 @@ TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
   EXPECT_FALSE(has_glyph(fonts.small, U'猫'));
 }
 
+// Without CJK glyphs the atlas still has every Latin text and the language menu's names; the
+// interface texts' CJK characters and the common Chinese ones wait until they are asked for.
+TEST(UiFonts, LatinGlyphsKeepTheLanguageNamesOnly) {
+  auto files = choose_interface_cjk_files(system_cjk_font_candidates());
+  if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  Atlas a;
+  UiFonts fonts = add_interface_fonts(a.atlas(), files, UiGlyphs::Latin);
+  a.build();
+  EXPECT_EQ(fonts.glyphs, UiGlyphs::Latin);
+  struct Case {
+    char32_t cp;
+    bool baked;
+  } cases[] = {{U'A', true}, {U'é', true}, {U'—', true}, {U'→', true},
+               {U'简', true}, {U'體', true}, {U'語', true}, {U'한', true},  // the language menu
+               {U'打', false}, {U'猫', false}, {U'ダ', false}, {U'，', false}};
+  for (ImFont* f : {fonts.body, fonts.small, fonts.heading})
+    for (auto c : cases) EXPECT_EQ(has_glyph(f, c.cp), c.baked) << uint32_t(c.cp) << " at " << f->FontSize;
+}
+
+TEST(UiFonts, CjkTextIsToldFromLatin) {
+  struct Case {
+    const char* text;
+    bool cjk;
+  } cases[] = {{"", false}, {"Page 3 — café", false}, {"→ ✓", false}, {"第3页", true},
+               {"ダイアログ", true}, {"한국어", true}, {"ｘ", true}, {"\xFF broken", false}};
+  for (auto c : cases) EXPECT_EQ(text_needs_cjk_glyphs(c.text), c.cjk) << c.text;
+}
+
 TEST(UiFonts, PrefersARegularFacePerGroupAndNoRepeats) {
   auto candidates = system_cjk_font_candidates();
   auto files = choose_interface_cjk_files(candidates);
