@@ -1,9 +1,6 @@
 #include "core/export/archive_exports.h"
 
 #include <cmath>
-#include <future>
-#include <memory>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -100,41 +97,21 @@ std::string epub_nav_document(const ComicProject& project, std::string_view nav_
 
 // ---- The branches ----
 
-// Every page of the selection as a JPEG, handed to `take(index, bytes)` on the calling thread in
-// page order. A page is encoded (and its raster released) on a helper thread while the next one
-// is rendered; rendering stays on the calling thread and at most two rasters are alive. The
-// first error in page order is returned.
+// Every page of the selection as a JPEG, handed to `take(index, bytes)` in page order; the first
+// error is returned. Each page is encoded and its raster released before the next is rendered:
+// one print-size raster at a time is what keeps an archive export's memory flat.
 template <class Take>
 static Status each_page_jpeg(const ExportJob& job, Take take) {
-  using Encoded = Result<std::vector<uint8_t>>;
-  std::future<Encoded> encoding;  // the page before
-  auto finish = [&](size_t index) -> Status {
-    if (!encoding.valid()) return {};
-    Encoded bytes = encoding.get();
-    if (!bytes) return fail(bytes.error());
-    return take(index, std::move(*bytes));
-  };
   for (size_t i = 0; i < job.pages.size(); ++i) {
-    Status fits = check_page_raster(job, i);
-    auto raster = fits ? job.render.page(*job.pages[i], job.dpi, false) : Result<PagePixmap>(fail(fits.error()));
-    if (auto ok = finish(i - 1); !ok) return ok;
+    if (Status fits = check_page_raster(job, i); !fits) return fail(fits.error());
+    auto raster = job.render.page(*job.pages[i], job.dpi, false);
     if (!raster) return fail(raster.error());
-    // The helper's copy of the task is the raster's last owner once this one goes at the end
-    // of the pass.
-    auto task = [page = std::make_shared<PagePixmap>(std::move(*raster))]() mutable -> Encoded {
-      Encoded bytes = encode_jpeg(*page, JPEG_ARCHIVE_QUALITY);
-      page.reset();  // a page raster takes a while to hand back to the system: not on the caller
-      return bytes;
-    };
-    try {
-      encoding = std::async(std::launch::async, task);
-    } catch (const std::system_error&) {  // no thread to be had: in line
-      std::promise<Encoded> done;
-      done.set_value(task());
-      encoding = done.get_future();
-    }
+    auto bytes = encode_jpeg(*raster, JPEG_ARCHIVE_QUALITY);
+    *raster = PagePixmap{};
+    if (!bytes) return fail(bytes.error());
+    if (auto ok = take(i, std::move(*bytes)); !ok) return ok;
   }
-  return finish(job.pages.size() - 1);
+  return {};
 }
 
 ExportFiles export_cbz(const ExportJob& job) {
