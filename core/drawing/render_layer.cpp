@@ -271,8 +271,8 @@ struct LayerDigests {
   DigestPins pins;
 };
 
-LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
-                           const PagePixmap& target) {
+LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uint32_t width,
+                           uint32_t height) {
   ContentHash h;
   const ComicLayer& layer = page.layers[index];
   const RasterSize size = layer_raster_size(page.width, page.height, scale);
@@ -284,8 +284,8 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
   json_fields(fields, layer);
   if (!layer.patches.empty()) {
     hash_value(h, index);
-    hash_value(h, target.width);
-    hash_value(h, target.height);
+    hash_value(h, width);
+    hash_value(h, height);
     hash_value(h, page.panels);
     for (const ComicLayer& other : page.layers) {
       hash_value(h, other.is_visible);
@@ -325,9 +325,27 @@ std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDige
 
 }  // namespace
 
-void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
-                      const CoverageMask* panel_clip) {
-  std::shared_ptr<const PagePixmap> base;  // the last visible layer without clipToBelow
+namespace {
+
+void composite_draw(PagePixmap& target, const std::vector<LayerDraw>& draws, size_t i,
+                    const CoverageMask* panel_clip, PixelBox box) {
+  const LayerDraw& draw = draws[i];
+  std::optional<CompositeMask> mask;
+  if (draw.clip == LayerDraw::Clip::Below)
+    mask = CompositeMask::alpha_of(*draws[draw.below].raster);
+  else if (draw.clip == LayerDraw::Clip::Panels && panel_clip)
+    mask = CompositeMask::of(*panel_clip);
+  composite_pixmap_in(target, *draw.raster, draw.opacity, draw.mode, mask ? &*mask : nullptr, box);
+}
+
+// The layers' draws; with `onto`, each is composited as soon as it is made and its raster let go
+// once nothing above can be clipped to it, so print-size renders hold two layer rasters at most.
+std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t width,
+                                   uint32_t height, PagePixmap* onto,
+                                   const CoverageMask* panel_clip) {
+  std::vector<LayerDraw> draws;
+  constexpr size_t NONE = SIZE_MAX;
+  size_t base = NONE;  // the draw of the last visible layer without clipToBelow
   bool base_is_clear = false;  // that layer draws nothing: what is clipped to it is hidden
   auto drop = [](std::optional<PagePixmap>& p) {
     if (p) PagePixmap::recycle(std::move(*p));
@@ -344,17 +362,21 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
   StrokeCoverageCache* cache = strokes ? &*strokes : nullptr;
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
+    auto end_base = [&] {
+      if (onto && base != NONE) draws[base].raster.reset();
+      base = NONE;
+    };
     if (!layer.is_visible) {
-      base.reset();
+      end_base();
       base_is_clear = false;
       continue;
     }
     // A layer that draws nothing changes no pixel in any blend mode: no raster is made for it.
     if (draws_nothing(layer) || (layer.clip_to_below && base_is_clear)) {
-      if (!layer.clip_to_below) base.reset(), base_is_clear = true;
+      if (!layer.clip_to_below) end_base(), base_is_clear = true;
       continue;
     }
-    LayerDigests key = layer_digests(page, i, scale, target);
+    LayerDigests key = layer_digests(page, i, scale, width, height);
     std::shared_ptr<const PagePixmap> raster = find_cached_raster(key.full);
     if (!raster)
       if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache))
@@ -372,7 +394,7 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                            page.layers[j].patches.front().fill_source == kind;
         }
         if (!*source)
-          *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
+          *source = render_fill_source(page, i, kind, width, height, scale, cache);
       }
       std::optional<PagePixmap> made = render_layer_taking(
           layer, page.width, page.height, scale, *source ? &**source : nullptr,
@@ -381,20 +403,45 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
       if (!made) continue;
       raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
     }
-    std::optional<CompositeMask> mask;
-    if (layer.clip_to_below && base)
-      mask = CompositeMask::alpha_of(*base);
-    else if ((layer.panel_clip || page.clips_ink) && panel_clip)
-      mask = CompositeMask::of(*panel_clip);
-    composite_pixmap(target, *raster, drawn_opacity(layer), layer.blend_mode,
-                     mask ? &*mask : nullptr);
+    LayerDraw draw;
+    draw.raster = std::move(raster);
+    draw.opacity = drawn_opacity(layer);
+    draw.mode = layer.blend_mode;
+    if (layer.clip_to_below && base != NONE)
+      draw.clip = LayerDraw::Clip::Below, draw.below = base;
+    else if (layer.panel_clip || page.clips_ink)
+      draw.clip = LayerDraw::Clip::Panels;
+    draws.push_back(std::move(draw));
+    if (onto) composite_draw(*onto, draws, draws.size() - 1, panel_clip,
+                             PixelBox{0, 0, onto->width, onto->height});
     if (!layer.clip_to_below) {
-      base = std::move(raster);
+      end_base();
+      base = draws.size() - 1;
       base_is_clear = false;
+    } else if (onto) {
+      draws.back().raster.reset();
     }
   }
   drop(shared_source[0]);
   drop(shared_source[1]);
+  return draws;
+}
+
+}  // namespace
+
+std::vector<LayerDraw> page_layer_draws(const ComicPage& page, float scale, uint32_t width,
+                                        uint32_t height) {
+  return layer_draws(page, scale, width, height, nullptr, nullptr);
+}
+
+void composite_layer_draws(PagePixmap& target, const std::vector<LayerDraw>& draws,
+                           const CoverageMask* panel_clip, PixelBox box) {
+  for (size_t i = 0; i < draws.size(); ++i) composite_draw(target, draws, i, panel_clip, box);
+}
+
+void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
+                      const CoverageMask* panel_clip) {
+  layer_draws(page, scale, target.width, target.height, &target, panel_clip);
 }
 
 }  // namespace vx
