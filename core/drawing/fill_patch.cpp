@@ -199,10 +199,17 @@ void fill_patch_capped(PagePixmap& target, const PagePixmap& source, const Color
                        float scale, size_t pixel_cap) {
   std::optional<Flood> f = set_up(target, source, patch, scale);
   if (!f || pixel_cap == 0) return;
-  std::vector<uint8_t> marked(size_t(f->w) * f->h, 0);
+  // Screen-size maps are kept clear between fills on this thread: a fresh one costs more in
+  // page faults and clearing than most fills take, and a fill marks only its region's rows.
+  thread_local std::vector<uint8_t> kept_map;
+  std::vector<uint8_t> own_map;
+  const size_t n = size_t(f->w) * f->h;
+  std::vector<uint8_t>& marked = n <= (size_t{4} << 20) ? kept_map : own_map;
+  if (marked.size() != n) marked.assign(n, 0);
   Bounds b;
   if (mark_spans(*f, marked, pixel_cap, b)) {
     paint_region(*f, marked, b);
+    std::memset(marked.data() + size_t(b.y0) * f->w, 0, size_t(b.y1 - b.y0 + 1) * f->w);
     return;
   }
   std::vector<uint8_t>().swap(marked);  // released before the search makes its own map

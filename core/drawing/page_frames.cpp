@@ -35,17 +35,22 @@ size_t TileSet::count() const {
   return n;
 }
 
-TileSet changed_tiles(const PagePixmap& a, const PagePixmap& b) {
+TileSet changed_tiles(const PagePixmap& a, const PagePixmap& b, std::optional<PixelBox> box) {
   TileSet t = TileSet::sized(a.width, a.height);
+  const PixelBox in = box ? PixelBox{std::min(box->x0, a.width), std::min(box->y0, a.height),
+                                     std::min(box->x1, a.width), std::min(box->y1, a.height)}
+                          : PixelBox{0, 0, a.width, a.height};
+  if (in.x0 >= in.x1) return t;
   const size_t row = size_t(a.width) * 4;
-  for (uint32_t y = 0; y < a.height; ++y) {
+  for (uint32_t y = in.y0; y < in.y1; ++y) {
     const uint8_t* pa = a.data.data() + y * row;
     const uint8_t* pb = b.data.data() + y * row;
-    if (std::memcmp(pa, pb, row) == 0) continue;
+    if (std::memcmp(pa + 4 * size_t(in.x0), pb + 4 * size_t(in.x0), 4 * size_t(in.x1 - in.x0)) == 0)
+      continue;
     const uint32_t ty = y / FRAME_TILE;
-    for (uint32_t tx = 0; tx < t.columns; ++tx) {
+    for (uint32_t tx = in.x0 / FRAME_TILE; tx * FRAME_TILE < in.x1; ++tx) {
       if (t.has(tx, ty)) continue;
-      const uint32_t x0 = tx * FRAME_TILE, x1 = std::min(a.width, x0 + FRAME_TILE);
+      const uint32_t x0 = std::max(tx * FRAME_TILE, in.x0), x1 = std::min(in.x1, tx * FRAME_TILE + FRAME_TILE);
       if (std::memcmp(pa + 4 * size_t(x0), pb + 4 * size_t(x0), 4 * size_t(x1 - x0)) != 0)
         t.add(tx, ty);
     }
@@ -89,8 +94,8 @@ TileSet painted_tiles(PagePixmap& raster) {
 
 namespace {
 
-// A few screen pages: the canvas, its neighbours and their thumbnails.
-constexpr size_t KEPT_FRAMES = 4;
+// A few screen pages (a 72 dpi page is 3.4 MiB) and many thumbnails.
+constexpr size_t KEPT_FRAME_BYTES = size_t{24} << 20, KEPT_FRAMES = 16;
 
 struct KeptStep {
   Digest digest;
@@ -143,7 +148,14 @@ void put_frame(KeptFrame&& frame, bool partial) {
       break;
     }
   f.kept.push_front(std::move(frame));
-  while (f.kept.size() > KEPT_FRAMES) f.kept.pop_back();
+  size_t bytes = 0, count = 0;
+  for (auto it = f.kept.begin(); it != f.kept.end(); ++it) {
+    bytes += it->frame.data.size();
+    if (++count > KEPT_FRAMES || (count > 1 && bytes > KEPT_FRAME_BYTES)) {
+      f.kept.erase(it, f.kept.end());
+      break;
+    }
+  }
 }
 
 bool same_size(const PagePixmap& a, const PagePixmap& b) {
@@ -161,15 +173,32 @@ std::optional<TileSet> changed_layers(const KeptFrame& kept, const FrameInputs& 
     if (!was.composites_like(now) || !was.raster || !now.raster) return std::nullopt;
     if (was.raster == now.raster) continue;
     if (!same_size(*was.raster, *now.raster)) return std::nullopt;
-    out.unite(changed_tiles(*was.raster, *now.raster));
+    if (now.grown_from == was.raster)
+      out.unite(changed_tiles(*was.raster, *now.raster, now.grown_in));
+    else
+      out.unite(changed_tiles(*was.raster, *now.raster));
   }
   return out;
 }
 
-const TileSet& tiles_of(KeptStep& step, std::optional<PagePixmap>& probe, uint32_t w, uint32_t h) {
+// This thread's probe (kept clear) and scratch (holding whatever the last redraw left) rasters,
+// kept from render to render at the size last asked for.
+struct Rasters {
+  std::optional<PagePixmap> probe, scratch;
+};
+thread_local Rasters rasters;
+
+PagePixmap* raster_of(std::optional<PagePixmap>& kept, uint32_t w, uint32_t h) {
+  if (!kept || kept->width != w || kept->height != h || !kept->is_whole()) {
+    if (kept) PagePixmap::recycle(std::move(*kept));
+    kept = PagePixmap::create(w, h);
+  }
+  return kept ? &*kept : nullptr;
+}
+
+const TileSet& tiles_of(KeptStep& step, uint32_t w, uint32_t h) {
   if (!step.tiles) {
-    if (!probe) probe = PagePixmap::create(w, h);
-    if (probe) {
+    if (PagePixmap* probe = raster_of(rasters.probe, w, h)) {
       step.draw(*probe);
       step.tiles = painted_tiles(*probe);
     } else {
@@ -217,7 +246,6 @@ bool redraw_changed(KeptFrame& kept, const FrameInputs& in, std::vector<KeptStep
   const uint32_t w = kept.frame.width, h = kept.frame.height;
   std::optional<TileSet> dirty = changed_layers(kept, in);
   if (!dirty) return false;
-  std::optional<PagePixmap> probe;
   // By place in the list: a pixel outside every changed step's tiles sees the same steps, in
   // the same order, as before.
   const size_t n = std::max(kept.steps.size(), steps.size());
@@ -227,24 +255,22 @@ bool redraw_changed(KeptFrame& kept, const FrameInputs& in, std::vector<KeptStep
       steps[i].tiles = std::move(kept.steps[i].tiles);
       continue;
     }
-    if (was) dirty->unite(tiles_of(kept.steps[i], probe, w, h));
-    if (is) dirty->unite(tiles_of(steps[i], probe, w, h));
+    if (was) dirty->unite(tiles_of(kept.steps[i], w, h));
+    if (is) dirty->unite(tiles_of(steps[i], w, h));
   }
   const size_t count = dirty->count();
   if (count * 2 > size_t(dirty->columns) * dirty->rows) return false;
-  if (count != 0) {
-    std::optional<PagePixmap> scratch = PagePixmap::create(w, h);
-    if (!scratch) return false;
-    for_each_run(*dirty, w, h, [&](PixelBox box) {
-      copy_box(*scratch, *in.base, box);
-      composite_layer_draws(*scratch, in.layers, in.panel_clip.get(), box);
-    });
-    for (KeptStep& step : steps)
-      if (tiles_of(step, probe, w, h).meets(*dirty)) step.draw(*scratch);
-    for_each_run(*dirty, w, h, [&](PixelBox box) { copy_box(kept.frame, *scratch, box); });
-    PagePixmap::recycle(std::move(*scratch));
-  }
-  if (probe) PagePixmap::recycle(std::move(*probe));
+  if (count == 0) return true;
+  // Only the changed tiles of the scratch are read, so it is not cleared first.
+  PagePixmap* scratch = raster_of(rasters.scratch, w, h);
+  if (!scratch) return false;
+  for_each_run(*dirty, w, h, [&](PixelBox box) {
+    copy_box(*scratch, *in.base, box);
+    composite_layer_draws(*scratch, in.layers, in.panel_clip.get(), box);
+  });
+  for (KeptStep& step : steps)
+    if (tiles_of(step, w, h).meets(*dirty)) step.draw(*scratch);
+  for_each_run(*dirty, w, h, [&](PixelBox box) { copy_box(kept.frame, *scratch, box); });
   return true;
 }
 
@@ -285,6 +311,7 @@ std::optional<PagePixmap> draw_page_frame(FrameInputs&& in) {
   kept->base = std::move(in.base);
   kept->panel_clip = std::move(in.panel_clip);
   kept->layers = std::move(in.layers);
+  for (LayerDraw& draw : kept->layers) draw.grown_from.reset();  // read once, when just made
   kept->steps = std::move(steps);
   kept->pins = std::move(in.pins);
   kept->held = std::move(in.held);

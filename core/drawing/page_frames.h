@@ -45,8 +45,9 @@ struct TileSet {
   uint64_t bit(uint32_t column, uint32_t row) const { return uint64_t{1} << (index(column, row) % 64); }
 };
 
-// The tiles where two rasters of one size differ in any byte.
-TileSet changed_tiles(const PagePixmap& a, const PagePixmap& b);
+// The tiles where two rasters of one size differ in any byte (inside the box only, when given).
+TileSet changed_tiles(const PagePixmap& a, const PagePixmap& b,
+                      std::optional<PixelBox> box = std::nullopt);
 // The tiles holding any byte that is not 0; those bytes are cleared again.
 TileSet painted_tiles(PagePixmap& raster);
 

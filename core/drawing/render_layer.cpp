@@ -310,16 +310,36 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uin
   return out;
 }
 
-// The layer's raster from the cached one without its last stroke, when that is kept.
+// The pixels a stroke can touch on a raster of this size: the box of its dabs, a pixel wider.
+PixelBox stroke_box(const VectorStroke& stroke, float scale, uint64_t seed, uint32_t width,
+                    uint32_t height) {
+  const DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{width, height});
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const DabCircle& c : path.circles) {
+    x0 = std::fmin(x0, c.cx - c.r), y0 = std::fmin(y0, c.cy - c.r);
+    x1 = std::fmax(x1, c.cx + c.r), y1 = std::fmax(y1, c.cy + c.r);
+  }
+  if (!(x0 <= x1) || !(y0 <= y1)) return {};
+  auto clamp_to = [](float v, uint32_t side) {
+    return uint32_t(std::clamp(v, 0.0f, float(side)));
+  };
+  return {clamp_to(std::floor(x0) - 1, width), clamp_to(std::floor(y0) - 1, height),
+          clamp_to(std::ceil(x1) + 2, width), clamp_to(std::ceil(y1) + 2, height)};
+}
+
+// The layer's raster from the cached one without its last stroke, when that is kept; `before`
+// is set to that raster and `box` to where the two can differ.
 std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDigests& key,
-                                        float scale, StrokeCoverageCache* strokes) {
+                                        float scale, StrokeCoverageCache* strokes,
+                                        std::shared_ptr<const PagePixmap>& before, PixelBox& box) {
   if (!key.without_last) return std::nullopt;
-  std::shared_ptr<const PagePixmap> before = find_cached_raster(*key.without_last);
+  before = find_cached_raster(*key.without_last);
   if (!before) return std::nullopt;
   std::optional<PagePixmap> out = PagePixmap::copy_of(*before);
   if (!out) return std::nullopt;
   const size_t k = layer.strokes.size() - 1;
   draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
+  box = stroke_box(layer.strokes[k], scale, k + STROKE_SEED_BASE, out->width, out->height);
   return out;
 }
 
@@ -378,9 +398,12 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
     }
     LayerDigests key = layer_digests(page, i, scale, width, height);
     std::shared_ptr<const PagePixmap> raster = find_cached_raster(key.full);
+    std::shared_ptr<const PagePixmap> grown_from;
+    PixelBox grown_in;
     if (!raster)
-      if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache))
+      if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache, grown_from, grown_in))
         raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+    if (!raster) grown_from.reset();
     if (!raster) {
       std::optional<PagePixmap> own_source;
       std::optional<PagePixmap>* source = &own_source;
@@ -405,6 +428,7 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
     }
     LayerDraw draw;
     draw.raster = std::move(raster);
+    if (grown_from && !onto) draw.grown_from = std::move(grown_from), draw.grown_in = grown_in;
     draw.opacity = drawn_opacity(layer);
     draw.mode = layer.blend_mode;
     if (layer.clip_to_below && base != NONE)

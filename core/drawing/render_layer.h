@@ -53,6 +53,9 @@ struct LayerDraw {
   BlendMode mode = BlendMode::Normal;
   Clip clip = Clip::None;
   size_t below = 0;  // Clip::Below: the draw whose paint shows this one
+  // When the raster is another one with a stroke added: that one, and where they can differ.
+  std::shared_ptr<const PagePixmap> grown_from;
+  PixelBox grown_in;
   // The same compositing, whatever the raster holds.
   bool composites_like(const LayerDraw& o) const {
     return opacity == o.opacity && mode == o.mode && clip == o.clip && below == o.below;
