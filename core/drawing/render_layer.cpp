@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 #include "core/drawing/brush.h"
 #include "core/drawing/fill_patch.h"
@@ -112,7 +114,8 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
                                               double page_height, float scale,
                                               const PagePixmap* fill_source,
                                               std::optional<PagePixmap>* source_to_take,
-                                              StrokeCoverageCache* strokes) {
+                                              StrokeCoverageCache* strokes,
+                                              std::vector<uint8_t>* written = nullptr) {
   RasterSize size = layer_raster_size(page_width, page_height, scale);
   std::optional<PagePixmap> out = layer_base_raster(layer, size);
   if (!out) return std::nullopt;
@@ -127,7 +130,12 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
     if (source) {
       for (size_t k = 0; k < layer.strokes.size(); ++k)
         draw_one(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
-      for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
+      if (written) written->assign(size_t(out->width) * out->height, 0);
+      for (const ColorPatch& patch : layer.patches)
+        if (written)
+          fill_patch_marking(*out, *source, patch, scale, *written);
+        else
+          fill_patch(*out, *source, patch, scale);
       PagePixmap::recycle(std::move(*source));
     }
   }
@@ -171,6 +179,15 @@ struct FillSourceDigests {
   Digest full, without_last;
   const VectorStroke* last = nullptr;
   uint64_t last_seed = 0;
+  // Every stroke drawn onto the source, in order: its layer, how many of that layer's strokes
+  // are drawn before it, and the digest of its layer's strokes up to it.
+  struct Drawn {
+    size_t layer, ordinal;
+    const VectorStroke* stroke;
+    uint64_t seed;
+    Digest upto;
+  };
+  std::vector<Drawn> drawn;
 };
 
 FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index, FillSource source,
@@ -187,14 +204,24 @@ FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index,
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
     if (!bounds_fills(source, layer, i, layer_index)) continue;
+    ContentHash upto;
+    upto.word(i);
+    size_t ordinal = 0;
     for (size_t k = 0; k < layer.strokes.size(); ++k) {
       if (layer.strokes[k].tip == BrushTip::Eraser) continue;
+      ContentHash one;
+      hash_value(one, layer.strokes[k]);
+      const Digest d = one.digest();
       before = h;
-      h.word(i);
-      h.word(k);
-      hash_value(h, layer.strokes[k]);
+      for (ContentHash* c : {&h, &upto}) {
+        c->word(i);
+        c->word(k);
+        c->word(d.a);
+        c->word(d.b);
+      }
       out.last = &layer.strokes[k];
       out.last_seed = k + STROKE_SEED_BASE;
+      out.drawn.push_back({i, ordinal++, out.last, out.last_seed, upto.digest()});
       ++drawn;
     }
   }
@@ -234,16 +261,27 @@ std::optional<PagePixmap> draw_fill_source(const ComicPage& page, size_t layer_i
 
 }  // namespace
 
-std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
-                                             FillSource source, uint32_t width, uint32_t height,
-                                             float scale, StrokeCoverageCache* strokes) {
-  if (source == FillSource::Current) return std::nullopt;
-  if (!render_cache_keeps(size_t(width) * height * 4))
-    return draw_fill_source(page, layer_index, source, width, height, scale, strokes);
-  const FillSourceDigests key = fill_source_digests(page, layer_index, source, width, height, scale);
+namespace {
+
+// A fill source raster and the strokes drawn onto it: the start a later source may be made
+// from when its other strokes all come after these.
+struct SourceStart {
+  std::shared_ptr<const PagePixmap> raster;
+  size_t drawn = 0;
+};
+
+std::optional<PagePixmap> make_fill_source(const ComicPage& page, size_t layer_index,
+                                           FillSource source, uint32_t width, uint32_t height,
+                                           float scale, StrokeCoverageCache* strokes,
+                                           const FillSourceDigests& key, const SourceStart* start) {
   if (auto kept = find_cached_raster(key.full)) return copy_of(*kept);
   std::optional<PagePixmap> out;
-  if (key.last)
+  if (start && start->raster && start->drawn <= key.drawn.size() &&
+      start->raster->width == width && start->raster->height == height)
+    if ((out = copy_of(*start->raster)))
+      for (size_t j = start->drawn; j < key.drawn.size(); ++j)
+        draw_one(*out, *key.drawn[j].stroke, scale, key.drawn[j].seed, strokes);
+  if (!out && key.last)
     if (auto before = find_cached_raster(key.without_last))
       if ((out = copy_of(*before))) draw_one(*out, *key.last, scale, key.last_seed, strokes);
   if (!out) out = draw_fill_source(page, layer_index, source, width, height, scale, strokes);
@@ -251,6 +289,18 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
   // Panels and strokes only: no picture buffer to pin.
   if (std::optional<PagePixmap> kept = copy_of(*out)) keep_cached_raster(key.full, std::move(*kept), {});
   return out;
+}
+
+}  // namespace
+
+std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
+                                             FillSource source, uint32_t width, uint32_t height,
+                                             float scale, StrokeCoverageCache* strokes) {
+  if (source == FillSource::Current) return std::nullopt;
+  if (!render_cache_keeps(size_t(width) * height * 4))
+    return draw_fill_source(page, layer_index, source, width, height, scale, strokes);
+  const FillSourceDigests key = fill_source_digests(page, layer_index, source, width, height, scale);
+  return make_fill_source(page, layer_index, source, width, height, scale, strokes, key, nullptr);
 }
 
 namespace {
@@ -325,6 +375,135 @@ PixelBox stroke_box(const VectorStroke& stroke, float scale, uint64_t seed, uint
   };
   return {clamp_to(std::floor(x0) - 1, width), clamp_to(std::floor(y0) - 1, height),
           clamp_to(std::ceil(x1) + 2, width), clamp_to(std::ceil(y1) + 2, height)};
+}
+
+// ---- Fills kept while the strokes they are flooded against grow ----
+//
+// A stroke drawn on a page with fills changes the fill sources, and so every filled layer's
+// digest, though mostly far from where the fills look. The last flood of each filled layer is
+// kept with the source strokes it saw and the pixels its fills wrote: when the strokes now are
+// those plus others (on any layer), and none of the others comes within a pixel of what the
+// fills wrote, every fill reads the same source pixels as before and the layer is unchanged.
+
+struct FillMemo {
+  Digest own;  // the layer itself, its place, the raster size, the panels, which layers count
+  struct Mark {
+    size_t layer, drawn;  // how many of the layer's source strokes were drawn
+    Digest upto;          // and their digest
+  };
+  std::vector<Mark> marks;
+  size_t drawn = 0;           // source strokes in all
+  std::optional<FillSourceDigests::Drawn> last;  // the last of them
+  std::shared_ptr<const PagePixmap> raster, source;
+  std::vector<uint8_t> written;  // a byte per pixel: 1 where a fill wrote
+  DigestPins pins;               // the layer's stored picture, named in `own` by identity
+};
+
+struct FillMemos {
+  std::mutex lock;
+  std::list<std::shared_ptr<const FillMemo>> memos;  // most recently used first
+};
+
+FillMemos& fill_memos() {
+  static FillMemos* m = new FillMemos;  // never destroyed: renders may run while the process exits
+  return *m;
+}
+
+constexpr size_t FILL_MEMOS = 8;
+
+std::shared_ptr<const FillMemo> find_fill_memo(const Digest& own) {
+  FillMemos& m = fill_memos();
+  std::lock_guard guard(m.lock);
+  for (auto it = m.memos.begin(); it != m.memos.end(); ++it)
+    if ((*it)->own == own) {
+      m.memos.splice(m.memos.begin(), m.memos, it);
+      return m.memos.front();
+    }
+  return nullptr;
+}
+
+void keep_fill_memo(std::shared_ptr<const FillMemo> memo) {
+  FillMemos& m = fill_memos();
+  std::lock_guard guard(m.lock);
+  m.memos.remove_if([&](const auto& other) { return other->own == memo->own; });
+  m.memos.push_front(std::move(memo));
+  if (m.memos.size() > FILL_MEMOS) m.memos.pop_back();
+}
+
+Digest fill_memo_digest(const ComicPage& page, size_t index, float scale, uint32_t width,
+                        uint32_t height, DigestPins& pins) {
+  ContentHash h;
+  h.word(0x466C6F6F64ull);  // "Flood"
+  hash_value(h, index);
+  hash_value(h, scale);
+  hash_value(h, width);
+  hash_value(h, height);
+  hash_value(h, page.layers[index]);
+  hash_value(h, page.panels);
+  for (const ComicLayer& other : page.layers) {
+    hash_value(h, other.is_visible);
+    hash_value(h, other.kind);
+  }
+  pins = h.take_pins();
+  return h.digest();
+}
+
+// Whether the memo's strokes are where they were among the source's strokes now; then `added`
+// gets the others. `at_end` tells whether all of them come after the memo's in drawing order.
+bool memo_strokes_kept(const FillMemo& memo, const FillSourceDigests& now,
+                       std::vector<const FillSourceDigests::Drawn*>& added, bool& at_end) {
+  if (now.drawn.size() < memo.drawn) return false;
+  size_t matched = 0;
+  for (const FillSourceDigests::Drawn& d : now.drawn) {
+    const FillMemo::Mark* mark = nullptr;
+    for (const FillMemo::Mark& m : memo.marks)
+      if (m.layer == d.layer) mark = &m;
+    if (mark && d.ordinal < mark->drawn) {
+      if (d.ordinal + 1 == mark->drawn) {
+        if (!(d.upto == mark->upto)) return false;
+        ++matched;
+      }
+    } else {
+      added.push_back(&d);
+    }
+  }
+  if (matched != memo.marks.size()) return false;
+  at_end = !memo.last || (memo.drawn > 0 && memo.drawn <= now.drawn.size() &&
+                          now.drawn[memo.drawn - 1].layer == memo.last->layer &&
+                          now.drawn[memo.drawn - 1].upto == memo.last->upto);
+  return true;
+}
+
+bool written_near(const std::vector<uint8_t>& written, uint32_t width, uint32_t height,
+                  PixelBox box) {
+  // One pixel more on each side: a fill also reads the neighbours of what it writes.
+  const uint32_t x0 = box.x0 > 0 ? box.x0 - 1 : 0, y0 = box.y0 > 0 ? box.y0 - 1 : 0;
+  const uint32_t x1 = std::min(box.x1 + 1, width), y1 = std::min(box.y1 + 1, height);
+  for (uint32_t y = y0; y < y1; ++y) {
+    const uint8_t* row = written.data() + size_t(y) * width;
+    for (uint32_t x = x0; x < x1; ++x)
+      if (row[x]) return true;
+  }
+  return false;
+}
+
+FillMemo make_fill_memo(const Digest& own, DigestPins&& pins, const FillSourceDigests& source,
+                        std::shared_ptr<const PagePixmap> raster, std::vector<uint8_t>&& written) {
+  FillMemo memo;
+  memo.own = own;
+  memo.pins = std::move(pins);
+  memo.drawn = source.drawn.size();
+  if (!source.drawn.empty()) memo.last = source.drawn.back();
+  for (const FillSourceDigests::Drawn& d : source.drawn) {
+    if (memo.marks.empty() || memo.marks.back().layer != d.layer)
+      memo.marks.push_back({d.layer, 0, {}});
+    memo.marks.back().drawn = d.ordinal + 1;
+    memo.marks.back().upto = d.upto;
+  }
+  memo.raster = std::move(raster);
+  memo.source = find_cached_raster(source.full);
+  memo.written = std::move(written);
+  return memo;
 }
 
 // The layer's raster from the cached one without its last stroke, when that is kept; `before`
@@ -404,6 +583,32 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
       if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache, grown_from, grown_in))
         raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
     if (!raster) grown_from.reset();
+    // Fills against other layers' strokes at screen size: kept while those strokes stay away.
+    const RasterSize own_size = layer_raster_size(page.width, page.height, scale);
+    const bool floods_others = !layer.patches.empty() &&
+                               layer.patches.front().fill_source != FillSource::Current &&
+                               own_size.width == width && own_size.height == height &&
+                               render_cache_keeps(size_t(width) * height * 4);
+    std::optional<FillSourceDigests> fill_key;
+    Digest own;
+    DigestPins own_pins;
+    std::shared_ptr<const FillMemo> memo;
+    bool memo_at_end = false;
+    if (!raster && floods_others) {
+      fill_key = fill_source_digests(page, i, layer.patches.front().fill_source, width, height, scale);
+      own = fill_memo_digest(page, i, scale, width, height, own_pins);
+      memo = find_fill_memo(own);
+      std::vector<const FillSourceDigests::Drawn*> added;
+      if (memo && memo_strokes_kept(*memo, *fill_key, added, memo_at_end)) {
+        bool near = memo->written.empty();
+        for (size_t j = 0; j < added.size() && !near; ++j)
+          near = written_near(memo->written, width, height,
+                              stroke_box(*added[j]->stroke, scale, added[j]->seed, width, height));
+        if (!near) raster = memo->raster;
+      } else {
+        memo.reset();
+      }
+    }
     if (!raster) {
       std::optional<PagePixmap> own_source;
       std::optional<PagePixmap>* source = &own_source;
@@ -416,15 +621,24 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
             needed_later = page.layers[j].is_visible && !page.layers[j].patches.empty() &&
                            page.layers[j].patches.front().fill_source == kind;
         }
-        if (!*source)
+        if (!*source && fill_key) {
+          const SourceStart start{memo ? memo->source : nullptr, memo ? memo->drawn : 0};
+          *source = make_fill_source(page, i, kind, width, height, scale, cache, *fill_key,
+                                     memo && memo_at_end ? &start : nullptr);
+        } else if (!*source) {
           *source = render_fill_source(page, i, kind, width, height, scale, cache);
+        }
       }
+      std::vector<uint8_t> written;
       std::optional<PagePixmap> made = render_layer_taking(
           layer, page.width, page.height, scale, *source ? &**source : nullptr,
-          needed_later ? nullptr : source, cache);
+          needed_later ? nullptr : source, cache, fill_key ? &written : nullptr);
       drop(own_source);
       if (!made) continue;
       raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+      if (fill_key)
+        keep_fill_memo(std::make_shared<const FillMemo>(
+            make_fill_memo(own, std::move(own_pins), *fill_key, raster, std::move(written))));
     }
     LayerDraw draw;
     draw.raster = std::move(raster);
