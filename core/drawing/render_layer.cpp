@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <unordered_map>
 #include <mutex>
 
 #include "core/drawing/brush.h"
@@ -76,6 +77,36 @@ void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
   }
 }
 
+// The digests of the strokes of the page being rendered, each worked out once: a page's layers,
+// fill sources and stroke coverages all name the same strokes. Set for the length of one
+// layer_draws() on its thread, while the page cannot change.
+struct StrokeDigests {
+  std::unordered_map<const VectorStroke*, Digest> known;
+};
+thread_local StrokeDigests* page_strokes = nullptr;
+
+Digest stroke_digest(const VectorStroke& stroke) {
+  if (page_strokes)
+    if (auto it = page_strokes->known.find(&stroke); it != page_strokes->known.end())
+      return it->second;
+  ContentHash one;
+  hash_value(one, stroke);
+  const Digest d = one.digest();
+  if (page_strokes) page_strokes->known.emplace(&stroke, d);
+  return d;
+}
+
+void hash_stroke(ContentHash& h, const VectorStroke& stroke) {
+  const Digest d = stroke_digest(stroke);
+  h.word(d.a);
+  h.word(d.b);
+}
+
+void hash_strokes(ContentHash& h, const CowVector<VectorStroke>& strokes) {
+  h.word(strokes.size());
+  for (const VectorStroke& s : strokes) hash_stroke(h, s);
+}
+
 // With fills on the page a stroke is drawn onto fill sources as well as its own layer, and
 // after an edit most strokes are drawn again unchanged: its coverage is kept between renders
 // (as StrokeCoverageCache keeps it within one: the same pixels as draw_stroke).
@@ -88,7 +119,7 @@ void draw_one(PagePixmap& target, const VectorStroke& stroke, float scale, uint6
   if (!render_cache_keeps(0)) return cache->draw(target, stroke, scale, seed);
   ContentHash h;
   h.word(0x436F766572ull);  // "Cover"
-  hash_value(h, stroke);
+  hash_stroke(h, stroke);
   hash_value(h, seed);
   hash_value(h, scale);
   hash_value(h, target.width);
@@ -209,9 +240,7 @@ FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index,
     size_t ordinal = 0;
     for (size_t k = 0; k < layer.strokes.size(); ++k) {
       if (layer.strokes[k].tip == BrushTip::Eraser) continue;
-      ContentHash one;
-      hash_value(one, layer.strokes[k]);
-      const Digest d = one.digest();
+      const Digest d = stroke_digest(layer.strokes[k]);
       before = h;
       for (ContentHash* c : {&h, &upto}) {
         c->word(i);
@@ -340,7 +369,7 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uin
     for (const ComicLayer& other : page.layers) {
       hash_value(h, other.is_visible);
       hash_value(h, other.kind);
-      hash_value(h, other.strokes);
+      hash_strokes(h, other.strokes);
     }
   }
   const bool stacks = layer.patches.empty() && (layer.mask_disabled || layer.mask_strokes.empty());
@@ -352,7 +381,7 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uin
       before.word(k);  // the stroke count
       out.without_last = before.digest();
     }
-    hash_value(h, layer.strokes[k]);
+    hash_stroke(h, layer.strokes[k]);
   }
   h.word(n);
   out.full = h.digest();
@@ -388,15 +417,19 @@ PixelBox stroke_box(const VectorStroke& stroke, float scale, uint64_t seed, uint
 struct FillMemo {
   Digest own;  // the layer itself, its place, the raster size, the panels, which layers count
   struct Mark {
-    size_t layer, drawn;  // how many of the layer's source strokes were drawn
+    size_t layer, drawn;  // how many of the layer's source strokes the fills hold for
     Digest upto;          // and their digest
   };
   std::vector<Mark> marks;
-  size_t drawn = 0;           // source strokes in all
-  std::optional<FillSourceDigests::Drawn> last;  // the last of them
-  std::shared_ptr<const PagePixmap> raster, source;
-  std::vector<uint8_t> written;  // a byte per pixel: 1 where a fill wrote
-  DigestPins pins;               // the layer's stored picture, named in `own` by identity
+  size_t drawn = 0;  // those strokes in all
+  std::shared_ptr<const PagePixmap> raster;
+  std::shared_ptr<const std::vector<uint8_t>> written;  // a byte per pixel: 1 where a fill wrote
+  // The source the fills were flooded against: the first source_drawn strokes in drawing order,
+  // the last of them on layer source_last->first with digest source_last->second.
+  std::shared_ptr<const PagePixmap> source;
+  size_t source_drawn = 0;
+  std::optional<std::pair<size_t, Digest>> source_last;
+  DigestPins pins;  // the layer's stored picture, named in `own` by identity
 };
 
 struct FillMemos {
@@ -438,7 +471,9 @@ Digest fill_memo_digest(const ComicPage& page, size_t index, float scale, uint32
   hash_value(h, scale);
   hash_value(h, width);
   hash_value(h, height);
-  hash_value(h, page.layers[index]);
+  HashFields fields{h, "strokes"};
+  json_fields(fields, page.layers[index]);
+  hash_strokes(h, page.layers[index].strokes);
   hash_value(h, page.panels);
   for (const ComicLayer& other : page.layers) {
     hash_value(h, other.is_visible);
@@ -448,10 +483,20 @@ Digest fill_memo_digest(const ComicPage& page, size_t index, float scale, uint32
   return h.digest();
 }
 
+std::vector<FillMemo::Mark> marks_of(const FillSourceDigests& source) {
+  std::vector<FillMemo::Mark> marks;
+  for (const FillSourceDigests::Drawn& d : source.drawn) {
+    if (marks.empty() || marks.back().layer != d.layer) marks.push_back({d.layer, 0, {}});
+    marks.back().drawn = d.ordinal + 1;
+    marks.back().upto = d.upto;
+  }
+  return marks;
+}
+
 // Whether the memo's strokes are where they were among the source's strokes now; then `added`
-// gets the others. `at_end` tells whether all of them come after the memo's in drawing order.
+// gets the others.
 bool memo_strokes_kept(const FillMemo& memo, const FillSourceDigests& now,
-                       std::vector<const FillSourceDigests::Drawn*>& added, bool& at_end) {
+                       std::vector<const FillSourceDigests::Drawn*>& added) {
   if (now.drawn.size() < memo.drawn) return false;
   size_t matched = 0;
   for (const FillSourceDigests::Drawn& d : now.drawn) {
@@ -467,11 +512,16 @@ bool memo_strokes_kept(const FillMemo& memo, const FillSourceDigests& now,
       added.push_back(&d);
     }
   }
-  if (matched != memo.marks.size()) return false;
-  at_end = !memo.last || (memo.drawn > 0 && memo.drawn <= now.drawn.size() &&
-                          now.drawn[memo.drawn - 1].layer == memo.last->layer &&
-                          now.drawn[memo.drawn - 1].upto == memo.last->upto);
-  return true;
+  return matched == memo.marks.size();
+}
+
+// With the memo's strokes kept: whether the memo's source strokes all come before every other
+// stroke now, so that the source now is the memo's with the others drawn over it in order.
+bool source_strokes_first(const FillMemo& memo, const FillSourceDigests& now) {
+  if (!memo.source_last) return true;
+  if (memo.source_drawn == 0 || memo.source_drawn > now.drawn.size()) return false;
+  const FillSourceDigests::Drawn& d = now.drawn[memo.source_drawn - 1];
+  return d.layer == memo.source_last->first && d.upto == memo.source_last->second;
 }
 
 bool written_near(const std::vector<uint8_t>& written, uint32_t width, uint32_t height,
@@ -492,17 +542,13 @@ FillMemo make_fill_memo(const Digest& own, DigestPins&& pins, const FillSourceDi
   FillMemo memo;
   memo.own = own;
   memo.pins = std::move(pins);
+  memo.marks = marks_of(source);
   memo.drawn = source.drawn.size();
-  if (!source.drawn.empty()) memo.last = source.drawn.back();
-  for (const FillSourceDigests::Drawn& d : source.drawn) {
-    if (memo.marks.empty() || memo.marks.back().layer != d.layer)
-      memo.marks.push_back({d.layer, 0, {}});
-    memo.marks.back().drawn = d.ordinal + 1;
-    memo.marks.back().upto = d.upto;
-  }
   memo.raster = std::move(raster);
+  memo.written = std::make_shared<const std::vector<uint8_t>>(std::move(written));
   memo.source = find_cached_raster(source.full);
-  memo.written = std::move(written);
+  memo.source_drawn = source.drawn.size();
+  if (!source.drawn.empty()) memo.source_last = {source.drawn.back().layer, source.drawn.back().upto};
   return memo;
 }
 
@@ -542,6 +588,9 @@ void composite_draw(PagePixmap& target, const std::vector<LayerDraw>& draws, siz
 std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t width,
                                    uint32_t height, PagePixmap* onto,
                                    const CoverageMask* panel_clip) {
+  StrokeDigests digests;
+  StrokeDigests* const outer = page_strokes;
+  page_strokes = &digests;
   std::vector<LayerDraw> draws;
   constexpr size_t NONE = SIZE_MAX;
   size_t base = NONE;  // the draw of the last visible layer without clipToBelow
@@ -593,18 +642,24 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
     Digest own;
     DigestPins own_pins;
     std::shared_ptr<const FillMemo> memo;
-    bool memo_at_end = false;
     if (!raster && floods_others) {
       fill_key = fill_source_digests(page, i, layer.patches.front().fill_source, width, height, scale);
       own = fill_memo_digest(page, i, scale, width, height, own_pins);
       memo = find_fill_memo(own);
       std::vector<const FillSourceDigests::Drawn*> added;
-      if (memo && memo_strokes_kept(*memo, *fill_key, added, memo_at_end)) {
-        bool near = memo->written.empty();
+      if (memo && memo_strokes_kept(*memo, *fill_key, added)) {
+        bool near = !memo->written || memo->written->empty();
         for (size_t j = 0; j < added.size() && !near; ++j)
-          near = written_near(memo->written, width, height,
+          near = written_near(*memo->written, width, height,
                               stroke_box(*added[j]->stroke, scale, added[j]->seed, width, height));
-        if (!near) raster = memo->raster;
+        if (!near) {
+          raster = memo->raster;
+          // The fills hold for the strokes now: the next render checks only strokes after these.
+          auto advanced = std::make_shared<FillMemo>(*memo);
+          advanced->marks = marks_of(*fill_key);
+          advanced->drawn = fill_key->drawn.size();
+          keep_fill_memo(std::move(advanced));
+        }
       } else {
         memo.reset();
       }
@@ -622,9 +677,10 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
                            page.layers[j].patches.front().fill_source == kind;
         }
         if (!*source && fill_key) {
-          const SourceStart start{memo ? memo->source : nullptr, memo ? memo->drawn : 0};
+          const SourceStart start{memo ? memo->source : nullptr, memo ? memo->source_drawn : 0};
+          const bool from_memo = memo && source_strokes_first(*memo, *fill_key);
           *source = make_fill_source(page, i, kind, width, height, scale, cache, *fill_key,
-                                     memo && memo_at_end ? &start : nullptr);
+                                     from_memo ? &start : nullptr);
         } else if (!*source) {
           *source = render_fill_source(page, i, kind, width, height, scale, cache);
         }
@@ -662,6 +718,7 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
   }
   drop(shared_source[0]);
   drop(shared_source[1]);
+  page_strokes = outer;
   return draws;
 }
 
