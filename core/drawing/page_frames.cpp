@@ -94,6 +94,9 @@ TileSet painted_tiles(PagePixmap& raster) {
 
 namespace {
 
+// Unchanged steps whose tiles are found in one render (see redraw_changed).
+constexpr size_t PROBES_PER_RENDER = 8;
+
 // A few screen pages (a 72 dpi page is 3.4 MiB) and many thumbnails.
 constexpr size_t KEPT_FRAME_BYTES = size_t{24} << 20, KEPT_FRAMES = 16;
 
@@ -268,8 +271,18 @@ bool redraw_changed(KeptFrame& kept, const FrameInputs& in, std::vector<KeptStep
     copy_box(*scratch, *in.base, box);
     composite_layer_draws(*scratch, in.layers, in.panel_clip.get(), box);
   });
-  for (KeptStep& step : steps)
+  // Finding where a step draws costs more than drawing it, so only a few unchanged steps are
+  // asked per render; the others are drawn as if they reached the changed tiles. The first edit
+  // after a page is drawn whole then costs about what that did.
+  size_t asks = PROBES_PER_RENDER;
+  for (KeptStep& step : steps) {
+    if (!step.tiles && asks == 0) {
+      step.draw(*scratch);
+      continue;
+    }
+    if (!step.tiles) --asks;
     if (tiles_of(step, w, h).meets(*dirty)) step.draw(*scratch);
+  }
   for_each_run(*dirty, w, h, [&](PixelBox box) { copy_box(kept.frame, *scratch, box); });
   return true;
 }
