@@ -259,26 +259,20 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
   hash_value(h, page.placed_images);
   const Digest key = h.digest();
   const DigestPins pins = h.take_pins();
+  // Screen-size bases are kept and shared with the kept frame; print-size ones are drawn afresh.
   const bool screen_size = render_cache_keeps(size_t(size.width) * size.height * 4);
   std::shared_ptr<const PagePixmap> base;
-  if (auto kept = find_cached_raster(key); kept && kept->width == size.width && kept->height == size.height)
-    base = std::move(kept);
+  if (screen_size)
+    if (auto kept = find_cached_raster(key); kept && kept->width == size.width && kept->height == size.height)
+      base = std::move(kept);
   std::optional<PagePixmap> created;
-  if (!base || !screen_size) {
-    if (base) {
-      created = PagePixmap::copy_of(*base);
-    } else {
-      created = PagePixmap::create(size.width, size.height);
-      if (!created) return fail("Pixmap alloc failed");
-      draw_page_base(*created, page, s, transparent);
-    }
+  if (!base) {
+    created = PagePixmap::create(size.width, size.height);
     if (!created) return fail("Pixmap alloc failed");
+    draw_page_base(*created, page, s, transparent);
     if (screen_size) {
       base = keep_cached_raster(key, std::move(*created), pins);
       created.reset();
-    } else if (render_cache_keeps(created->data.size())) {
-      if (std::optional<PagePixmap> copy = PagePixmap::copy_of(*created))
-        keep_cached_raster(key, std::move(*copy), pins);
     }
   }
 
