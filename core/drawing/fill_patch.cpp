@@ -30,8 +30,12 @@ struct Flood {
   uint32_t sx = 0, sy = 0;
   Matcher match;
   uint8_t colour[4] = {};
+  uint8_t* written = nullptr;  // a byte per pixel, set where the fill writes, when asked
 
-  void paint(size_t index) const { std::memcpy(dst + 4 * index, colour, 4); }
+  void paint(size_t index) const {
+    std::memcpy(dst + 4 * index, colour, 4);
+    if (written) written[index] = 1;
+  }
 };
 
 std::optional<Flood> set_up(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
@@ -172,7 +176,6 @@ void paint_region(const Flood& f, const std::vector<uint8_t>& marked, const Boun
       return m[x] | (x > 0 ? m[x - 1] : 0) | (x + 1 < f.w ? m[x + 1] : 0) | (up ? up[x] : 0) |
              (down ? down[x] : 0);
     };
-    uint8_t* out = f.dst + size_t(y) * f.w * 4;
     uint32_t x = x0;
     while (x <= x1) {
       // Eight columns with nothing marked on them, above, below or beside them are passed at
@@ -187,7 +190,7 @@ void paint_region(const Flood& f, const std::vector<uint8_t>& marked, const Boun
           continue;
         }
       }
-      if (hit(x)) std::memcpy(out + 4 * x, f.colour, 4);
+      if (hit(x)) f.paint(size_t(y) * f.w + x);
       ++x;
     }
   }
@@ -195,18 +198,43 @@ void paint_region(const Flood& f, const std::vector<uint8_t>& marked, const Boun
 
 }  // namespace
 
-void fill_patch_capped(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
-                       float scale, size_t pixel_cap) {
+namespace {
+
+void flood_fill(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
+                float scale, size_t pixel_cap, std::vector<uint8_t>* written) {
   std::optional<Flood> f = set_up(target, source, patch, scale);
   if (!f || pixel_cap == 0) return;
-  std::vector<uint8_t> marked(size_t(f->w) * f->h, 0);
+  if (written) {
+    if (written->size() != size_t(f->w) * f->h) return;
+    f->written = written->data();
+  }
+  // Screen-size maps are kept clear between fills on this thread: a fresh one costs more in
+  // page faults and clearing than most fills take, and a fill marks only its region's rows.
+  thread_local std::vector<uint8_t> kept_map;
+  std::vector<uint8_t> own_map;
+  const size_t n = size_t(f->w) * f->h;
+  std::vector<uint8_t>& marked = n <= (size_t{4} << 20) ? kept_map : own_map;
+  if (marked.size() != n) marked.assign(n, 0);
   Bounds b;
   if (mark_spans(*f, marked, pixel_cap, b)) {
     paint_region(*f, marked, b);
+    std::memset(marked.data() + size_t(b.y0) * f->w, 0, size_t(b.y1 - b.y0 + 1) * f->w);
     return;
   }
   std::vector<uint8_t>().swap(marked);  // released before the search makes its own map
   flood_breadth_first(*f, pixel_cap);
+}
+
+}  // namespace
+
+void fill_patch_capped(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
+                       float scale, size_t pixel_cap) {
+  flood_fill(target, source, patch, scale, pixel_cap, nullptr);
+}
+
+void fill_patch_marking(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
+                        float scale, std::vector<uint8_t>& written) {
+  flood_fill(target, source, patch, scale, FILL_PIXEL_CAP, &written);
 }
 
 void fill_patch(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,

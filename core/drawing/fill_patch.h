@@ -1,6 +1,8 @@
 // core/drawing/fill_patch.h: flooding a paint-bucket fill record into a layer raster.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "core/drawing/page_pixmap.h"
 #include "core/model/stroke.h"
@@ -19,6 +21,12 @@ constexpr size_t FILL_PIXEL_CAP = 3'500'000;
 // right, up, down) and their rim are written. source is only read; target and source are
 // distinct rasters of the same size (nothing is drawn otherwise).
 void fill_patch(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch, float scale);
+
+// fill_patch that also sets written[i] to 1 for every pixel i (row-major) it writes; `written`
+// holds a byte per pixel of the target. The fill reads no source pixel farther than one pixel
+// from those, so a source that changes nowhere near them gives the same fill.
+void fill_patch_marking(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,
+                        float scale, std::vector<uint8_t>& written);
 
 // The breadth-first search written out pixel by pixel: the reference fill_patch is tested against.
 void fill_patch_slow(PagePixmap& target, const PagePixmap& source, const ColorPatch& patch,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,39 @@ TEST(FillPatch, EqualsBreadthFirstReferenceOnRandomArt) {
     fill_patch_capped(fast, src, patch, 1, cap);
     fill_patch_slow(slow, src, patch, 1, cap);
     ASSERT_EQ(fast.data, slow.data) << "round " << round << " cap " << cap;
+  }
+}
+
+// What a fill marks is what it writes, and source pixels more than a pixel from those can
+// change in any way without changing the fill: what lets a kept fill outlive far strokes.
+TEST(FillPatch, MarksWhatItWritesAndReadsNothingFartherOff) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    uint32_t w = 2 + rng() % 50, h = 2 + rng() % 30;
+    PagePixmap src = *PagePixmap::create(w, h);
+    for (size_t i = 0; i < src.data.size(); i += 4) src.data[i + 3] = rng() % 7 == 0 ? 255 : 0;
+    ColorPatch patch = patch_at(rng() % w, rng() % h, 0.1f);
+    PagePixmap before = *PagePixmap::create(w, h);
+    before.fill({0, 0, 255, 255});
+    PagePixmap target = before;
+    std::vector<uint8_t> written(size_t(w) * h, 0);
+    fill_patch_marking(target, src, patch, 1, written);
+    auto near = [&](uint32_t x, uint32_t y) {
+      for (uint32_t ny = y > 0 ? y - 1 : 0; ny <= std::min(y + 1, h - 1); ++ny)
+        for (uint32_t nx = x > 0 ? x - 1 : 0; nx <= std::min(x + 1, w - 1); ++nx)
+          if (written[size_t(ny) * w + nx]) return true;
+      return false;
+    };
+    PagePixmap changed = src;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const bool wrote = target.pixel_premultiplied(x, y) != before.pixel_premultiplied(x, y);
+        ASSERT_EQ(bool(written[size_t(y) * w + x]), wrote) << "round " << round << " at " << x << "," << y;
+        if (!near(x, y)) changed.data[changed.offset(x, y) + 3] = uint8_t(rng() % 256);
+      }
+    PagePixmap again = before;
+    fill_patch(again, changed, patch, 1);
+    EXPECT_EQ(again.data, target.data) << "round " << round;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VX_HAVE_AVX2 1
@@ -88,10 +89,12 @@ struct Job {
   uint8_t opacity;
   BlendMode mode;
   const CompositeMask* mask;
+  std::optional<CompositeMask> shifted;  // the mask moved to a box's corner
 };
 
 std::optional<Job> plan(PagePixmap& target, const PagePixmap& source, double opacity,
-                        BlendMode mode, const CompositeMask* mask) {
+                        BlendMode mode, const CompositeMask* mask,
+                        std::optional<PixelBox> box = std::nullopt) {
   uint8_t op = opacity_byte(opacity);
   if (op == 0) return std::nullopt;
   if (!target.is_whole() || !source.is_whole()) return std::nullopt;
@@ -101,9 +104,22 @@ std::optional<Job> plan(PagePixmap& target, const PagePixmap& source, double opa
     w = std::min(w, mask->width);
     h = std::min(h, mask->height);
   }
-  if (w == 0 || h == 0) return std::nullopt;
-  return Job{target.data.data(), size_t(target.width) * 4, source.data.data(),
-             size_t(source.width) * 4, w, h, op, mode, mask};
+  Job job{target.data.data(), size_t(target.width) * 4, source.data.data(),
+          size_t(source.width) * 4, w, h, op, mode, mask, std::nullopt};
+  if (box) {
+    // The same rows and columns, started at the box's corner.
+    const uint32_t x0 = std::min(box->x0, w), y0 = std::min(box->y0, h);
+    job.width = std::min(box->x1, w) > x0 ? std::min(box->x1, w) - x0 : 0;
+    job.height = std::min(box->y1, h) > y0 ? std::min(box->y1, h) - y0 : 0;
+    job.target += y0 * job.target_row + size_t(x0) * 4;
+    job.source += y0 * job.source_row + size_t(x0) * 4;
+    if (mask) {
+      job.shifted = *mask;
+      job.shifted->bytes += y0 * mask->row_bytes + size_t(x0) * mask->step;
+    }
+  }
+  if (job.width == 0 || job.height == 0) return std::nullopt;
+  return job;
 }
 
 inline uint32_t coverage(const Job& job, uint32_t x, uint32_t y) {
@@ -267,6 +283,16 @@ void composite_pixmap(PagePixmap& target, const PagePixmap& source, double opaci
                       BlendMode mode, const CompositeMask* mask) {
   std::optional<Job> job = plan(target, source, opacity, mode, mask);
   if (!job) return;
+  bool fast_mask = !mask || mask->step == 1 || mask->step == 4;
+  if (fast_mask && run_fast(*job)) return;
+  for (uint32_t y = 0; y < job->height; ++y) run_slow(*job, 0, y);
+}
+
+void composite_pixmap_in(PagePixmap& target, const PagePixmap& source, double opacity,
+                         BlendMode mode, const CompositeMask* mask, PixelBox box) {
+  std::optional<Job> job = plan(target, source, opacity, mode, mask, box);
+  if (!job) return;
+  if (job->shifted) job->mask = &*job->shifted;  // set here: the job was copied out of plan()
   bool fast_mask = !mask || mask->step == 1 || mask->step == 4;
   if (fast_mask && run_fast(*job)) return;
   for (uint32_t y = 0; y < job->height; ++y) run_slow(*job, 0, y);

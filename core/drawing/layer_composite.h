@@ -37,6 +37,16 @@ uint8_t opacity_byte(double opacity);
 void composite_pixmap(PagePixmap& target, const PagePixmap& source, double opacity,
                       BlendMode mode, const CompositeMask* mask = nullptr);
 
+// A box of pixels: columns [x0, x1), rows [y0, y1).
+struct PixelBox {
+  uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// composite_pixmap over the pixels of the box only: a page redrawn where it changed gets the
+// bytes a whole composite would give there.
+void composite_pixmap_in(PagePixmap& target, const PagePixmap& source, double opacity,
+                         BlendMode mode, const CompositeMask* mask, PixelBox box);
+
 // The same, one pixel at a time with the formulas written out: the reference the fast loops
 // are tested against.
 void composite_pixmap_slow(PagePixmap& target, const PagePixmap& source, double opacity,

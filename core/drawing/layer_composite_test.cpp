@@ -150,6 +150,41 @@ TEST(CompositePixmap, FastLoopsEqualReference) {
   }
 }
 
+// A box gives the whole composite's bytes inside it and leaves the rest alone, masks shifted
+// with it; boxes reaching past the rasters are cut.
+TEST(CompositePixmap, InABoxEqualsTheWholeCompositeThere) {
+  std::mt19937 rng(11);
+  auto random_raster = [&](uint32_t w, uint32_t h) {
+    PagePixmap p = *PagePixmap::create(w, h);
+    for (size_t i = 0; i < p.data.size(); i += 4) {
+      uint8_t a = uint8_t(rng() % 256);
+      p.data[i + 3] = a;
+      for (int c = 0; c < 3; ++c) p.data[i + c] = uint8_t(rng() % (a + 1));
+    }
+    return p;
+  };
+  const uint32_t w = 37, h = 9;
+  PagePixmap source = random_raster(w, h), target = random_raster(w, h), base = random_raster(w, h);
+  CoverageMask cover = *CoverageMask::create(w, h);
+  for (uint8_t& m : cover.data) m = uint8_t(rng() % 256);
+  const CompositeMask masks[] = {CompositeMask::of(cover), CompositeMask::alpha_of(base)};
+  const PixelBox boxes[] = {{0, 0, w, h}, {3, 2, 20, 5}, {9, 0, 10, 1}, {30, 4, 99, 99}, {5, 5, 5, 9}};
+  for (const PixelBox& box : boxes)
+    for (BlendMode mode : {BlendMode::Normal, BlendMode::Overlay})
+      for (const CompositeMask* m : {static_cast<const CompositeMask*>(nullptr), &masks[0], &masks[1]}) {
+        PagePixmap whole = target, boxed = target;
+        composite_pixmap(whole, source, 0.8, mode, m);
+        composite_pixmap_in(boxed, source, 0.8, mode, m, box);
+        for (uint32_t y = 0; y < h; ++y)
+          for (uint32_t x = 0; x < w; ++x) {
+            const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+            const PagePixmap& expected = inside ? whole : target;
+            EXPECT_EQ(boxed.pixel_premultiplied(x, y), expected.pixel_premultiplied(x, y))
+                << x << "," << y << " in box " << box.x0 << "," << box.y0;
+          }
+      }
+}
+
 TEST(CompositePixmap, CoversOnlyTheSharedAreaAndTheMask) {
   PagePixmap target = *PagePixmap::create(3, 3);
   PagePixmap source = *PagePixmap::create(2, 3);

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <unordered_map>
+#include <mutex>
 
 #include "core/drawing/brush.h"
 #include "core/drawing/fill_patch.h"
@@ -74,6 +77,36 @@ void apply_mask(PagePixmap& layer, const PagePixmap& mask, bool inverted) {
   }
 }
 
+// The digests of the strokes of the page being rendered, each worked out once: a page's layers,
+// fill sources and stroke coverages all name the same strokes. Set for the length of one
+// layer_draws() on its thread, while the page cannot change.
+struct StrokeDigests {
+  std::unordered_map<const VectorStroke*, Digest> known;
+};
+thread_local StrokeDigests* page_strokes = nullptr;
+
+Digest stroke_digest(const VectorStroke& stroke) {
+  if (page_strokes)
+    if (auto it = page_strokes->known.find(&stroke); it != page_strokes->known.end())
+      return it->second;
+  ContentHash one;
+  hash_value(one, stroke);
+  const Digest d = one.digest();
+  if (page_strokes) page_strokes->known.emplace(&stroke, d);
+  return d;
+}
+
+void hash_stroke(ContentHash& h, const VectorStroke& stroke) {
+  const Digest d = stroke_digest(stroke);
+  h.word(d.a);
+  h.word(d.b);
+}
+
+void hash_strokes(ContentHash& h, const CowVector<VectorStroke>& strokes) {
+  h.word(strokes.size());
+  for (const VectorStroke& s : strokes) hash_stroke(h, s);
+}
+
 // With fills on the page a stroke is drawn onto fill sources as well as its own layer, and
 // after an edit most strokes are drawn again unchanged: its coverage is kept between renders
 // (as StrokeCoverageCache keeps it within one: the same pixels as draw_stroke).
@@ -86,7 +119,7 @@ void draw_one(PagePixmap& target, const VectorStroke& stroke, float scale, uint6
   if (!render_cache_keeps(0)) return cache->draw(target, stroke, scale, seed);
   ContentHash h;
   h.word(0x436F766572ull);  // "Cover"
-  hash_value(h, stroke);
+  hash_stroke(h, stroke);
   hash_value(h, seed);
   hash_value(h, scale);
   hash_value(h, target.width);
@@ -112,7 +145,8 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
                                               double page_height, float scale,
                                               const PagePixmap* fill_source,
                                               std::optional<PagePixmap>* source_to_take,
-                                              StrokeCoverageCache* strokes) {
+                                              StrokeCoverageCache* strokes,
+                                              std::vector<uint8_t>* written = nullptr) {
   RasterSize size = layer_raster_size(page_width, page_height, scale);
   std::optional<PagePixmap> out = layer_base_raster(layer, size);
   if (!out) return std::nullopt;
@@ -127,7 +161,12 @@ std::optional<PagePixmap> render_layer_taking(const ComicLayer& layer, double pa
     if (source) {
       for (size_t k = 0; k < layer.strokes.size(); ++k)
         draw_one(*source, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
-      for (const ColorPatch& patch : layer.patches) fill_patch(*out, *source, patch, scale);
+      if (written) written->assign(size_t(out->width) * out->height, 0);
+      for (const ColorPatch& patch : layer.patches)
+        if (written)
+          fill_patch_marking(*out, *source, patch, scale, *written);
+        else
+          fill_patch(*out, *source, patch, scale);
       PagePixmap::recycle(std::move(*source));
     }
   }
@@ -171,6 +210,15 @@ struct FillSourceDigests {
   Digest full, without_last;
   const VectorStroke* last = nullptr;
   uint64_t last_seed = 0;
+  // Every stroke drawn onto the source, in order: its layer, how many of that layer's strokes
+  // are drawn before it, and the digest of its layer's strokes up to it.
+  struct Drawn {
+    size_t layer, ordinal;
+    const VectorStroke* stroke;
+    uint64_t seed;
+    Digest upto;
+  };
+  std::vector<Drawn> drawn;
 };
 
 FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index, FillSource source,
@@ -187,14 +235,22 @@ FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index,
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
     if (!bounds_fills(source, layer, i, layer_index)) continue;
+    ContentHash upto;
+    upto.word(i);
+    size_t ordinal = 0;
     for (size_t k = 0; k < layer.strokes.size(); ++k) {
       if (layer.strokes[k].tip == BrushTip::Eraser) continue;
+      const Digest d = stroke_digest(layer.strokes[k]);
       before = h;
-      h.word(i);
-      h.word(k);
-      hash_value(h, layer.strokes[k]);
+      for (ContentHash* c : {&h, &upto}) {
+        c->word(i);
+        c->word(k);
+        c->word(d.a);
+        c->word(d.b);
+      }
       out.last = &layer.strokes[k];
       out.last_seed = k + STROKE_SEED_BASE;
+      out.drawn.push_back({i, ordinal++, out.last, out.last_seed, upto.digest()});
       ++drawn;
     }
   }
@@ -234,16 +290,27 @@ std::optional<PagePixmap> draw_fill_source(const ComicPage& page, size_t layer_i
 
 }  // namespace
 
-std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
-                                             FillSource source, uint32_t width, uint32_t height,
-                                             float scale, StrokeCoverageCache* strokes) {
-  if (source == FillSource::Current) return std::nullopt;
-  if (!render_cache_keeps(size_t(width) * height * 4))
-    return draw_fill_source(page, layer_index, source, width, height, scale, strokes);
-  const FillSourceDigests key = fill_source_digests(page, layer_index, source, width, height, scale);
+namespace {
+
+// A fill source raster and the strokes drawn onto it: the start a later source may be made
+// from when its other strokes all come after these.
+struct SourceStart {
+  std::shared_ptr<const PagePixmap> raster;
+  size_t drawn = 0;
+};
+
+std::optional<PagePixmap> make_fill_source(const ComicPage& page, size_t layer_index,
+                                           FillSource source, uint32_t width, uint32_t height,
+                                           float scale, StrokeCoverageCache* strokes,
+                                           const FillSourceDigests& key, const SourceStart* start) {
   if (auto kept = find_cached_raster(key.full)) return copy_of(*kept);
   std::optional<PagePixmap> out;
-  if (key.last)
+  if (start && start->raster && start->drawn <= key.drawn.size() &&
+      start->raster->width == width && start->raster->height == height)
+    if ((out = copy_of(*start->raster)))
+      for (size_t j = start->drawn; j < key.drawn.size(); ++j)
+        draw_one(*out, *key.drawn[j].stroke, scale, key.drawn[j].seed, strokes);
+  if (!out && key.last)
     if (auto before = find_cached_raster(key.without_last))
       if ((out = copy_of(*before))) draw_one(*out, *key.last, scale, key.last_seed, strokes);
   if (!out) out = draw_fill_source(page, layer_index, source, width, height, scale, strokes);
@@ -251,6 +318,18 @@ std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer
   // Panels and strokes only: no picture buffer to pin.
   if (std::optional<PagePixmap> kept = copy_of(*out)) keep_cached_raster(key.full, std::move(*kept), {});
   return out;
+}
+
+}  // namespace
+
+std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
+                                             FillSource source, uint32_t width, uint32_t height,
+                                             float scale, StrokeCoverageCache* strokes) {
+  if (source == FillSource::Current) return std::nullopt;
+  if (!render_cache_keeps(size_t(width) * height * 4))
+    return draw_fill_source(page, layer_index, source, width, height, scale, strokes);
+  const FillSourceDigests key = fill_source_digests(page, layer_index, source, width, height, scale);
+  return make_fill_source(page, layer_index, source, width, height, scale, strokes, key, nullptr);
 }
 
 namespace {
@@ -271,8 +350,8 @@ struct LayerDigests {
   DigestPins pins;
 };
 
-LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
-                           const PagePixmap& target) {
+LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uint32_t width,
+                           uint32_t height) {
   ContentHash h;
   const ComicLayer& layer = page.layers[index];
   const RasterSize size = layer_raster_size(page.width, page.height, scale);
@@ -284,13 +363,13 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
   json_fields(fields, layer);
   if (!layer.patches.empty()) {
     hash_value(h, index);
-    hash_value(h, target.width);
-    hash_value(h, target.height);
+    hash_value(h, width);
+    hash_value(h, height);
     hash_value(h, page.panels);
     for (const ComicLayer& other : page.layers) {
       hash_value(h, other.is_visible);
       hash_value(h, other.kind);
-      hash_value(h, other.strokes);
+      hash_strokes(h, other.strokes);
     }
   }
   const bool stacks = layer.patches.empty() && (layer.mask_disabled || layer.mask_strokes.empty());
@@ -302,7 +381,7 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
       before.word(k);  // the stroke count
       out.without_last = before.digest();
     }
-    hash_value(h, layer.strokes[k]);
+    hash_stroke(h, layer.strokes[k]);
   }
   h.word(n);
   out.full = h.digest();
@@ -310,24 +389,211 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale,
   return out;
 }
 
-// The layer's raster from the cached one without its last stroke, when that is kept.
+// The pixels a stroke can touch on a raster of this size: the box of its dabs, a pixel wider.
+PixelBox stroke_box(const VectorStroke& stroke, float scale, uint64_t seed, uint32_t width,
+                    uint32_t height) {
+  const DabPath path = stroke_dab_path(stroke, scale, seed, DabWindow{width, height});
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const DabCircle& c : path.circles) {
+    x0 = std::fmin(x0, c.cx - c.r), y0 = std::fmin(y0, c.cy - c.r);
+    x1 = std::fmax(x1, c.cx + c.r), y1 = std::fmax(y1, c.cy + c.r);
+  }
+  if (!(x0 <= x1) || !(y0 <= y1)) return {};
+  auto clamp_to = [](float v, uint32_t side) {
+    return uint32_t(std::clamp(v, 0.0f, float(side)));
+  };
+  return {clamp_to(std::floor(x0) - 1, width), clamp_to(std::floor(y0) - 1, height),
+          clamp_to(std::ceil(x1) + 2, width), clamp_to(std::ceil(y1) + 2, height)};
+}
+
+// ---- Fills kept while the strokes they are flooded against grow ----
+//
+// A stroke drawn on a page with fills changes the fill sources, and so every filled layer's
+// digest, though mostly far from where the fills look. The last flood of each filled layer is
+// kept with the source strokes it saw and the pixels its fills wrote: when the strokes now are
+// those plus others (on any layer), and none of the others comes within a pixel of what the
+// fills wrote, every fill reads the same source pixels as before and the layer is unchanged.
+
+struct FillMemo {
+  Digest own;  // the layer itself, its place, the raster size, the panels, which layers count
+  struct Mark {
+    size_t layer, drawn;  // how many of the layer's source strokes the fills hold for
+    Digest upto;          // and their digest
+  };
+  std::vector<Mark> marks;
+  size_t drawn = 0;  // those strokes in all
+  std::shared_ptr<const PagePixmap> raster;
+  std::shared_ptr<const std::vector<uint8_t>> written;  // a byte per pixel: 1 where a fill wrote
+  // The source the fills were flooded against: the first source_drawn strokes in drawing order,
+  // the last of them on layer source_last->first with digest source_last->second.
+  std::shared_ptr<const PagePixmap> source;
+  size_t source_drawn = 0;
+  std::optional<std::pair<size_t, Digest>> source_last;
+  DigestPins pins;  // the layer's stored picture, named in `own` by identity
+};
+
+struct FillMemos {
+  std::mutex lock;
+  std::list<std::shared_ptr<const FillMemo>> memos;  // most recently used first
+};
+
+FillMemos& fill_memos() {
+  static FillMemos* m = new FillMemos;  // never destroyed: renders may run while the process exits
+  return *m;
+}
+
+constexpr size_t FILL_MEMOS = 8;
+
+std::shared_ptr<const FillMemo> find_fill_memo(const Digest& own) {
+  FillMemos& m = fill_memos();
+  std::lock_guard guard(m.lock);
+  for (auto it = m.memos.begin(); it != m.memos.end(); ++it)
+    if ((*it)->own == own) {
+      m.memos.splice(m.memos.begin(), m.memos, it);
+      return m.memos.front();
+    }
+  return nullptr;
+}
+
+void keep_fill_memo(std::shared_ptr<const FillMemo> memo) {
+  FillMemos& m = fill_memos();
+  std::lock_guard guard(m.lock);
+  m.memos.remove_if([&](const auto& other) { return other->own == memo->own; });
+  m.memos.push_front(std::move(memo));
+  if (m.memos.size() > FILL_MEMOS) m.memos.pop_back();
+}
+
+Digest fill_memo_digest(const ComicPage& page, size_t index, float scale, uint32_t width,
+                        uint32_t height, DigestPins& pins) {
+  ContentHash h;
+  h.word(0x466C6F6F64ull);  // "Flood"
+  hash_value(h, index);
+  hash_value(h, scale);
+  hash_value(h, width);
+  hash_value(h, height);
+  HashFields fields{h, "strokes"};
+  json_fields(fields, page.layers[index]);
+  hash_strokes(h, page.layers[index].strokes);
+  hash_value(h, page.panels);
+  for (const ComicLayer& other : page.layers) {
+    hash_value(h, other.is_visible);
+    hash_value(h, other.kind);
+  }
+  pins = h.take_pins();
+  return h.digest();
+}
+
+std::vector<FillMemo::Mark> marks_of(const FillSourceDigests& source) {
+  std::vector<FillMemo::Mark> marks;
+  for (const FillSourceDigests::Drawn& d : source.drawn) {
+    if (marks.empty() || marks.back().layer != d.layer) marks.push_back({d.layer, 0, {}});
+    marks.back().drawn = d.ordinal + 1;
+    marks.back().upto = d.upto;
+  }
+  return marks;
+}
+
+// Whether the memo's strokes are where they were among the source's strokes now; then `added`
+// gets the others.
+bool memo_strokes_kept(const FillMemo& memo, const FillSourceDigests& now,
+                       std::vector<const FillSourceDigests::Drawn*>& added) {
+  if (now.drawn.size() < memo.drawn) return false;
+  size_t matched = 0;
+  for (const FillSourceDigests::Drawn& d : now.drawn) {
+    const FillMemo::Mark* mark = nullptr;
+    for (const FillMemo::Mark& m : memo.marks)
+      if (m.layer == d.layer) mark = &m;
+    if (mark && d.ordinal < mark->drawn) {
+      if (d.ordinal + 1 == mark->drawn) {
+        if (!(d.upto == mark->upto)) return false;
+        ++matched;
+      }
+    } else {
+      added.push_back(&d);
+    }
+  }
+  return matched == memo.marks.size();
+}
+
+// With the memo's strokes kept: whether the memo's source strokes all come before every other
+// stroke now, so that the source now is the memo's with the others drawn over it in order.
+bool source_strokes_first(const FillMemo& memo, const FillSourceDigests& now) {
+  if (!memo.source_last) return true;
+  if (memo.source_drawn == 0 || memo.source_drawn > now.drawn.size()) return false;
+  const FillSourceDigests::Drawn& d = now.drawn[memo.source_drawn - 1];
+  return d.layer == memo.source_last->first && d.upto == memo.source_last->second;
+}
+
+bool written_near(const std::vector<uint8_t>& written, uint32_t width, uint32_t height,
+                  PixelBox box) {
+  // One pixel more on each side: a fill also reads the neighbours of what it writes.
+  const uint32_t x0 = box.x0 > 0 ? box.x0 - 1 : 0, y0 = box.y0 > 0 ? box.y0 - 1 : 0;
+  const uint32_t x1 = std::min(box.x1 + 1, width), y1 = std::min(box.y1 + 1, height);
+  for (uint32_t y = y0; y < y1; ++y) {
+    const uint8_t* row = written.data() + size_t(y) * width;
+    for (uint32_t x = x0; x < x1; ++x)
+      if (row[x]) return true;
+  }
+  return false;
+}
+
+FillMemo make_fill_memo(const Digest& own, DigestPins&& pins, const FillSourceDigests& source,
+                        std::shared_ptr<const PagePixmap> raster, std::vector<uint8_t>&& written) {
+  FillMemo memo;
+  memo.own = own;
+  memo.pins = std::move(pins);
+  memo.marks = marks_of(source);
+  memo.drawn = source.drawn.size();
+  memo.raster = std::move(raster);
+  memo.written = std::make_shared<const std::vector<uint8_t>>(std::move(written));
+  memo.source = find_cached_raster(source.full);
+  memo.source_drawn = source.drawn.size();
+  if (!source.drawn.empty()) memo.source_last = {source.drawn.back().layer, source.drawn.back().upto};
+  return memo;
+}
+
+// The layer's raster from the cached one without its last stroke, when that is kept; `before`
+// is set to that raster and `box` to where the two can differ.
 std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDigests& key,
-                                        float scale, StrokeCoverageCache* strokes) {
+                                        float scale, StrokeCoverageCache* strokes,
+                                        std::shared_ptr<const PagePixmap>& before, PixelBox& box) {
   if (!key.without_last) return std::nullopt;
-  std::shared_ptr<const PagePixmap> before = find_cached_raster(*key.without_last);
+  before = find_cached_raster(*key.without_last);
   if (!before) return std::nullopt;
   std::optional<PagePixmap> out = PagePixmap::copy_of(*before);
   if (!out) return std::nullopt;
   const size_t k = layer.strokes.size() - 1;
   draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
+  box = stroke_box(layer.strokes[k], scale, k + STROKE_SEED_BASE, out->width, out->height);
   return out;
 }
 
 }  // namespace
 
-void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
-                      const CoverageMask* panel_clip) {
-  std::shared_ptr<const PagePixmap> base;  // the last visible layer without clipToBelow
+namespace {
+
+void composite_draw(PagePixmap& target, const std::vector<LayerDraw>& draws, size_t i,
+                    const CoverageMask* panel_clip, PixelBox box) {
+  const LayerDraw& draw = draws[i];
+  std::optional<CompositeMask> mask;
+  if (draw.clip == LayerDraw::Clip::Below)
+    mask = CompositeMask::alpha_of(*draws[draw.below].raster);
+  else if (draw.clip == LayerDraw::Clip::Panels && panel_clip)
+    mask = CompositeMask::of(*panel_clip);
+  composite_pixmap_in(target, *draw.raster, draw.opacity, draw.mode, mask ? &*mask : nullptr, box);
+}
+
+// The layers' draws; with `onto`, each is composited as soon as it is made and its raster let go
+// once nothing above can be clipped to it, so print-size renders hold two layer rasters at most.
+std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t width,
+                                   uint32_t height, PagePixmap* onto,
+                                   const CoverageMask* panel_clip) {
+  StrokeDigests digests;
+  StrokeDigests* const outer = page_strokes;
+  page_strokes = &digests;
+  std::vector<LayerDraw> draws;
+  constexpr size_t NONE = SIZE_MAX;
+  size_t base = NONE;  // the draw of the last visible layer without clipToBelow
   bool base_is_clear = false;  // that layer draws nothing: what is clipped to it is hidden
   auto drop = [](std::optional<PagePixmap>& p) {
     if (p) PagePixmap::recycle(std::move(*p));
@@ -344,21 +610,60 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
   StrokeCoverageCache* cache = strokes ? &*strokes : nullptr;
   for (size_t i = 0; i < page.layers.size(); ++i) {
     const ComicLayer& layer = page.layers[i];
+    auto end_base = [&] {
+      if (onto && base != NONE) draws[base].raster.reset();
+      base = NONE;
+    };
     if (!layer.is_visible) {
-      base.reset();
+      end_base();
       base_is_clear = false;
       continue;
     }
     // A layer that draws nothing changes no pixel in any blend mode: no raster is made for it.
     if (draws_nothing(layer) || (layer.clip_to_below && base_is_clear)) {
-      if (!layer.clip_to_below) base.reset(), base_is_clear = true;
+      if (!layer.clip_to_below) end_base(), base_is_clear = true;
       continue;
     }
-    LayerDigests key = layer_digests(page, i, scale, target);
+    LayerDigests key = layer_digests(page, i, scale, width, height);
     std::shared_ptr<const PagePixmap> raster = find_cached_raster(key.full);
+    std::shared_ptr<const PagePixmap> grown_from;
+    PixelBox grown_in;
     if (!raster)
-      if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache))
+      if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache, grown_from, grown_in))
         raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+    if (!raster) grown_from.reset();
+    // Fills against other layers' strokes at screen size: kept while those strokes stay away.
+    const RasterSize own_size = layer_raster_size(page.width, page.height, scale);
+    const bool floods_others = !layer.patches.empty() &&
+                               layer.patches.front().fill_source != FillSource::Current &&
+                               own_size.width == width && own_size.height == height &&
+                               render_cache_keeps(size_t(width) * height * 4);
+    std::optional<FillSourceDigests> fill_key;
+    Digest own;
+    DigestPins own_pins;
+    std::shared_ptr<const FillMemo> memo;
+    if (!raster && floods_others) {
+      fill_key = fill_source_digests(page, i, layer.patches.front().fill_source, width, height, scale);
+      own = fill_memo_digest(page, i, scale, width, height, own_pins);
+      memo = find_fill_memo(own);
+      std::vector<const FillSourceDigests::Drawn*> added;
+      if (memo && memo_strokes_kept(*memo, *fill_key, added)) {
+        bool near = !memo->written || memo->written->empty();
+        for (size_t j = 0; j < added.size() && !near; ++j)
+          near = written_near(*memo->written, width, height,
+                              stroke_box(*added[j]->stroke, scale, added[j]->seed, width, height));
+        if (!near) {
+          raster = memo->raster;
+          // The fills hold for the strokes now: the next render checks only strokes after these.
+          auto advanced = std::make_shared<FillMemo>(*memo);
+          advanced->marks = marks_of(*fill_key);
+          advanced->drawn = fill_key->drawn.size();
+          keep_fill_memo(std::move(advanced));
+        }
+      } else {
+        memo.reset();
+      }
+    }
     if (!raster) {
       std::optional<PagePixmap> own_source;
       std::optional<PagePixmap>* source = &own_source;
@@ -371,30 +676,67 @@ void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
             needed_later = page.layers[j].is_visible && !page.layers[j].patches.empty() &&
                            page.layers[j].patches.front().fill_source == kind;
         }
-        if (!*source)
-          *source = render_fill_source(page, i, kind, target.width, target.height, scale, cache);
+        if (!*source && fill_key) {
+          const SourceStart start{memo ? memo->source : nullptr, memo ? memo->source_drawn : 0};
+          const bool from_memo = memo && source_strokes_first(*memo, *fill_key);
+          *source = make_fill_source(page, i, kind, width, height, scale, cache, *fill_key,
+                                     from_memo ? &start : nullptr);
+        } else if (!*source) {
+          *source = render_fill_source(page, i, kind, width, height, scale, cache);
+        }
       }
+      std::vector<uint8_t> written;
       std::optional<PagePixmap> made = render_layer_taking(
           layer, page.width, page.height, scale, *source ? &**source : nullptr,
-          needed_later ? nullptr : source, cache);
+          needed_later ? nullptr : source, cache, fill_key ? &written : nullptr);
       drop(own_source);
       if (!made) continue;
       raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+      if (fill_key)
+        keep_fill_memo(std::make_shared<const FillMemo>(
+            make_fill_memo(own, std::move(own_pins), *fill_key, raster, std::move(written))));
     }
-    std::optional<CompositeMask> mask;
-    if (layer.clip_to_below && base)
-      mask = CompositeMask::alpha_of(*base);
-    else if ((layer.panel_clip || page.clips_ink) && panel_clip)
-      mask = CompositeMask::of(*panel_clip);
-    composite_pixmap(target, *raster, drawn_opacity(layer), layer.blend_mode,
-                     mask ? &*mask : nullptr);
+    LayerDraw draw;
+    draw.raster = std::move(raster);
+    if (grown_from && !onto) draw.grown_from = std::move(grown_from), draw.grown_in = grown_in;
+    draw.opacity = drawn_opacity(layer);
+    draw.mode = layer.blend_mode;
+    if (layer.clip_to_below && base != NONE)
+      draw.clip = LayerDraw::Clip::Below, draw.below = base;
+    else if (layer.panel_clip || page.clips_ink)
+      draw.clip = LayerDraw::Clip::Panels;
+    draws.push_back(std::move(draw));
+    if (onto) composite_draw(*onto, draws, draws.size() - 1, panel_clip,
+                             PixelBox{0, 0, onto->width, onto->height});
     if (!layer.clip_to_below) {
-      base = std::move(raster);
+      end_base();
+      base = draws.size() - 1;
       base_is_clear = false;
+    } else if (onto) {
+      draws.back().raster.reset();
     }
   }
   drop(shared_source[0]);
   drop(shared_source[1]);
+  page_strokes = outer;
+  return draws;
+}
+
+}  // namespace
+
+std::vector<LayerDraw> page_layer_draws(const ComicPage& page, float scale, uint32_t width,
+                                        uint32_t height) {
+  return layer_draws(page, scale, width, height, nullptr, nullptr);
+}
+
+void composite_layer_draws(PagePixmap& target, const std::vector<LayerDraw>& draws,
+                           const CoverageMask* panel_clip, PixelBox box) {
+  for (size_t i = 0; i < draws.size(); ++i) composite_draw(target, draws, i, panel_clip, box);
+}
+
+void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
+                      const CoverageMask* panel_clip) {
+  layer_draws(page, scale, target.width, target.height, &target, panel_clip);
 }
 
 }  // namespace vx

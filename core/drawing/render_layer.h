@@ -4,9 +4,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/drawing/brush.h"
+#include "core/drawing/layer_composite.h"
 #include "core/drawing/page_path.h"
 #include "core/drawing/page_pixmap.h"
 #include "core/model/layer.h"
@@ -40,6 +43,32 @@ std::optional<PagePixmap> render_layer(const ComicLayer& layer, double page_widt
 std::optional<PagePixmap> render_fill_source(const ComicPage& page, size_t layer_index,
                                              FillSource source, uint32_t width, uint32_t height,
                                              float scale, StrokeCoverageCache* strokes = nullptr);
+
+// One visible layer as it goes onto the page: its raster (kept between renders), opacity (as
+// stored), blend mode and what cuts it.
+struct LayerDraw {
+  enum class Clip : uint8_t { None, Panels, Below };
+  std::shared_ptr<const PagePixmap> raster;
+  double opacity = 1;
+  BlendMode mode = BlendMode::Normal;
+  Clip clip = Clip::None;
+  size_t below = 0;  // Clip::Below: the draw whose paint shows this one
+  // When the raster is another one with a stroke added: that one, and where they can differ.
+  std::shared_ptr<const PagePixmap> grown_from;
+  PixelBox grown_in;
+  // The same compositing, whatever the raster holds.
+  bool composites_like(const LayerDraw& o) const {
+    return opacity == o.opacity && mode == o.mode && clip == o.clip && below == o.below;
+  }
+};
+
+// The draws of draw_page_layers, bottom first: a layer that changes no pixel has none.
+std::vector<LayerDraw> page_layer_draws(const ComicPage& page, float scale, uint32_t width,
+                                        uint32_t height);
+
+// Composites the draws onto the target inside the box; panel_clip as for draw_page_layers.
+void composite_layer_draws(PagePixmap& target, const std::vector<LayerDraw>& draws,
+                           const CoverageMask* panel_clip, PixelBox box);
 
 // Renders every visible layer, bottom first, and draws it onto the page raster with its opacity
 // (clamped) and blend mode, clipped to the paint of the last unclipped visible layer below when

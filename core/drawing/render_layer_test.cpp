@@ -6,6 +6,7 @@
 
 #include "core/drawing/brush.h"
 #include "core/drawing/panel_paths.h"
+#include "core/drawing/render_cache.h"
 #include "core/model/base64.h"
 
 namespace vx {
@@ -338,6 +339,26 @@ TEST(DrawPageLayers, EveryLayerFillingAgainstOneSharedSourceSeesIt) {
   draw_page_layers(target, page, 1, nullptr);
   EXPECT_EQ(target.pixel_premultiplied(2, 8), BLUE);
   EXPECT_EQ(target.pixel_premultiplied(13, 8).a, 0);  // both fills stop at the wall
+}
+
+// Strokes drawn one by one, closer and closer to a fill bounded by a wall on another layer and
+// then into it: each render with the kept layers gives the bytes of one made afresh.
+TEST(DrawPageLayers, KeptFillsGiveFreshBytesAsStrokesComeNear) {
+  ComicLayer colour = ComicLayer::create("Color", LayerKind::Color);
+  colour.patches.push_back(bucket(4, 20, "#FF0000"));
+  ComicLayer ink = ComicLayer::create("Ink", LayerKind::Ink);
+  ink.strokes.push_back(line(BrushTip::Pen, "#000000", 2, {{32, -2, 1}, {32, 42, 1}}));
+  ComicPage page = page_of({colour, ink}, 64, 40);
+  clear_render_cache();
+  for (float x : {50.0f, 40.0f, 36.0f, 35.0f, 34.5f, 34.0f, 33.5f, 33.0f, 31.0f, 29.5f, 12.0f, 45.0f}) {
+    page.layers[1].strokes.push_back(line(BrushTip::Pen, "#000000", 1, {{x, 14, 1}, {x, 26, 1}}));
+    PagePixmap kept = *PagePixmap::create(64, 40), fresh = kept;
+    draw_page_layers(kept, page, 1, nullptr);
+    set_render_cache_enabled(false);
+    draw_page_layers(fresh, page, 1, nullptr);
+    set_render_cache_enabled(true);
+    EXPECT_EQ(kept.data, fresh.data) << "stroke at x " << x;
+  }
 }
 
 }  // namespace

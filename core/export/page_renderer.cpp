@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "core/drawing/page_frames.h"
 #include "core/drawing/page_path.h"
 #include "core/drawing/panel_paths.h"
 #include "core/export/picture_cache.h"
@@ -104,22 +105,28 @@ void draw_placed_images(PagePixmap& target, const ComicPage& page, float scale) 
   }
 }
 
-void draw_panel_borders(PagePixmap& target, const ComicPage& page, float scale) {
+namespace {
+
+void draw_panel_border(PagePixmap& target, const ComicPanel& panel, float scale) {
+  const float w = to_f32(panel.stroke_width);
+  if (!(w > 0)) return;
+  auto outline = panel_path(panel);
+  if (!outline) return;
   const Affine to_pixels = Affine::scale(scale);
-  for (const ComicPanel& panel : page.panels) {
-    const float w = to_f32(panel.stroke_width);
-    if (!(w > 0)) continue;
-    auto outline = panel_path(panel);
-    if (!outline) continue;
-    const Rgba8 color = parse_hex_color(panel.stroke_hex);
-    if (!panel.double_border) {
-      stroke_path(target, *outline, color, w, to_pixels);
-      continue;
-    }
-    stroke_path(target, *outline, color, w + 5, to_pixels);
-    stroke_path(target, *outline, Rgba8{255, 255, 255, 255}, w + 1.8f, to_pixels);
-    stroke_path(target, *outline, color, std::fmax(w * 0.6f, 1.2f), to_pixels);
+  const Rgba8 color = parse_hex_color(panel.stroke_hex);
+  if (!panel.double_border) {
+    stroke_path(target, *outline, color, w, to_pixels);
+    return;
   }
+  stroke_path(target, *outline, color, w + 5, to_pixels);
+  stroke_path(target, *outline, Rgba8{255, 255, 255, 255}, w + 1.8f, to_pixels);
+  stroke_path(target, *outline, color, std::fmax(w * 0.6f, 1.2f), to_pixels);
+}
+
+}  // namespace
+
+void draw_panel_borders(PagePixmap& target, const ComicPage& page, float scale) {
+  for (const ComicPanel& panel : page.panels) draw_panel_border(target, panel, scale);
 }
 
 void draw_join_bands(PagePixmap& target, const ComicPage& page, float scale) {
@@ -172,6 +179,65 @@ void draw_page_base(PagePixmap& page_raster, const ComicPage& page, float s, boo
 
 }  // namespace
 
+namespace {
+
+bool in_join_band(const ComicElement& e) {
+  return e.kind == ElementKind::Balloon && e.join_id && !e.bubble_asset_id;
+}
+
+// Which fonts letter the page: the set's fonts by address, held by the kept frame so no other
+// font can take an address while it is in use.
+void hash_fonts(ContentHash& h, const FontSet& fonts) {
+  h.word(reinterpret_cast<uintptr_t>(fonts.default_font.get()));
+  h.word(reinterpret_cast<uintptr_t>(fonts.bangers.get()));
+  h.word(reinterpret_cast<uintptr_t>(fonts.bebas_neue.get()));
+  h.word(fonts.cjk_fallbacks.size());
+  for (const FontRef& f : fonts.cjk_fallbacks) h.word(reinterpret_cast<uintptr_t>(f.get()));
+  h.word(fonts.custom_fonts.size());
+  for (const CustomFont& f : fonts.custom_fonts) {
+    hash_value(h, f.name);
+    h.word(reinterpret_cast<uintptr_t>(f.font.get()));
+  }
+}
+
+// Borders, join bands and lettering as steps over the layers, each with copies of what it
+// draws from.
+std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s,
+                                         const std::shared_ptr<const FontSet>& fonts) {
+  std::vector<FrameStep> steps;
+  steps.reserve(page.panels.size() + page.elements.size() + 1);
+  for (const ComicPanel& panel : page.panels) {
+    ContentHash h;
+    h.word(0x426F72646572ull);  // "Border"
+    hash_value(h, s);
+    hash_value(h, panel);
+    steps.push_back({h.digest(), [panel, s](PagePixmap& t) { draw_panel_border(t, panel, s); }});
+  }
+  ComicPage joined;
+  ContentHash jh;
+  jh.word(0x4A6F696Eull);  // "Join"
+  hash_value(jh, s);
+  for (const ComicElement& e : page.elements)
+    if (in_join_band(e)) {
+      hash_value(jh, e);
+      joined.elements.push_back(e);
+    }
+  if (!joined.elements.empty())
+    steps.push_back({jh.digest(), [joined = std::move(joined), s](PagePixmap& t) {
+                       draw_join_bands(t, joined, s);
+                     }});
+  for (const ComicElement& e : page.elements) {
+    ContentHash h;
+    h.word(0x456C656D656E74ull);  // "Element"
+    hash_value(h, s);
+    hash_value(h, e);
+    steps.push_back({h.digest(), [e, s, fonts](PagePixmap& t) { render_element(t, e, s, *fonts); }});
+  }
+  return steps;
+}
+
+}  // namespace
+
 Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSet& fonts,
                                bool transparent) {
   const PageRasterSize size = page_raster_size(page, dpi);
@@ -192,18 +258,23 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
   hash_value(h, page.panels);
   hash_value(h, page.placed_images);
   const Digest key = h.digest();
+  const DigestPins pins = h.take_pins();
+  // Screen-size bases are kept and shared with the kept frame; print-size ones are drawn afresh.
+  const bool screen_size = render_cache_keeps(size_t(size.width) * size.height * 4);
+  std::shared_ptr<const PagePixmap> base;
+  if (screen_size)
+    if (auto kept = find_cached_raster(key); kept && kept->width == size.width && kept->height == size.height)
+      base = std::move(kept);
   std::optional<PagePixmap> created;
-  if (auto kept = find_cached_raster(key); kept && kept->width == size.width && kept->height == size.height)
-    created = PagePixmap::copy_of(*kept);
-  if (!created) {
+  if (!base) {
     created = PagePixmap::create(size.width, size.height);
     if (!created) return fail("Pixmap alloc failed");
     draw_page_base(*created, page, s, transparent);
-    if (render_cache_keeps(created->data.size()))
-      if (std::optional<PagePixmap> copy = PagePixmap::copy_of(*created))
-        keep_cached_raster(key, std::move(*copy), h.take_pins());
+    if (screen_size) {
+      base = keep_cached_raster(key, std::move(*created), pins);
+      created.reset();
+    }
   }
-  PagePixmap page_raster = std::move(*created);
 
   std::shared_ptr<const CoverageMask> panel_clip;
   if (!page.panels.empty()) {
@@ -219,6 +290,33 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
       if (std::optional<CoverageMask> made = panels_clip_mask(page.panels, size.width, size.height, s))
         panel_clip = keep_cached_mask(key, std::move(*made), {});
   }
+
+  if (screen_size) {
+    // After an edit only the tiles it touched are drawn again (see page_frames.h).
+    FrameInputs in;
+    ContentHash ph;
+    ph.word(0x4672616D65ull);  // "Frame"
+    hash_value(ph, page.id);
+    hash_value(ph, s);
+    hash_value(ph, size.width);
+    hash_value(ph, size.height);
+    hash_value(ph, transparent);
+    hash_fonts(ph, fonts);
+    in.page = ph.digest();
+    in.under = key;
+    auto shared_fonts = std::make_shared<const FontSet>(fonts);
+    in.held.push_back(shared_fonts);
+    in.base = std::move(base);
+    in.panel_clip = std::move(panel_clip);
+    in.layers = page_layer_draws(page, s, size.width, size.height);
+    in.steps = steps_over_layers(page, s, shared_fonts);
+    in.pins = pins;  // the frame names the base's pictures by identity too
+    std::optional<PagePixmap> frame = draw_page_frame(std::move(in));
+    if (!frame) return fail("Pixmap alloc failed");
+    return std::move(*frame);
+  }
+
+  PagePixmap page_raster = std::move(*created);
   draw_page_layers(page_raster, page, s, panel_clip.get());
   panel_clip.reset();
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "core/drawing/page_frames.h"
 #include "core/drawing/render_cache.h"
 #include "core/export/glyph_cache.h"
 #include "core/export/page_renderer.h"
@@ -108,6 +110,10 @@ TEST(RenderCaches, KeptPartsGiveTheBytesOfAFreshRender) {
       {"undone", [](ComicPage& p) { p.layers[2].strokes.pop_back(); }},
       {"eraser", [](ComicPage& p) { p.layers[2].strokes.push_back(wave(60, 210, BrushTip::Eraser, 14)); }},
       {"stroke under a mask", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(310, 720, BrushTip::Pen, 8)); }},
+      {"top stroke far from the fill", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(520, 120, BrushTip::Pen, 4)); }},
+      {"top stroke beside the fill", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(560, 300, BrushTip::Pencil, 3)); }},
+      {"top stroke into the fill", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(60, 280, BrushTip::Pen, 6)); }},
+      {"stroke far from the fill, lower down", [](ComicPage& p) { p.layers[0].strokes.push_back(wave(540, 640, BrushTip::Pen, 5)); }},
       {"stroke on the empty layer", [](ComicPage& p) { p.layers[3].strokes.push_back(wave(90, 610, BrushTip::Pen, 8)); }},
       {"stroke recoloured", [](ComicPage& p) { p.layers[2].strokes[0].color_hex = "#2040C0"; }},
       {"fill moved", [](ComicPage& p) { p.layers[1].patches[0].seed_x = 500; }},
@@ -115,6 +121,16 @@ TEST(RenderCaches, KeptPartsGiveTheBytesOfAFreshRender) {
       {"layer shown, faded", [](ComicPage& p) { p.layers[2].is_visible = true, p.layers[2].opacity = 0.5; }},
       {"element moved", [](ComicPage& p) { p.elements[0].frame.origin.y += 7.5; }},
       {"text changed", [](ComicPage& p) { p.elements[2].text = "Wait — 待って！"; }},
+      {"element added over a stroke", [](ComicPage& p) {
+         p.elements.push_back(ComicElement::create(ElementKind::Caption, 60, 190));
+         p.elements.back().text = "Over the inks";
+       }},
+      {"stroke under lettering", [](ComicPage& p) { p.layers[2].strokes.push_back(wave(150, 905, BrushTip::Pen, 7)); }},
+      {"elements reordered", [](ComicPage& p) { std::swap(p.elements[0], p.elements[1]); }},
+      {"element turned", [](ComicPage& p) { p.elements[0].rotation_degrees = 21; }},
+      {"balloons joined", [](ComicPage& p) { p.elements[0].join_id = p.elements[2].join_id = Uuid::create(); }},
+      {"joined balloon moved", [](ComicPage& p) { p.elements[2].frame.origin.x -= 40; }},
+      {"element removed", [](ComicPage& p) { p.elements.erase(p.elements.begin()); }},
       {"panel recoloured", [](ComicPage& p) { p.panels[0].fill_hex = "#D0E0F0"; }},
       {"picture replaced", [](ComicPage& p) { p.placed_images[0].data_b64 = SharedText(png_b64(3, 9)); }},
       {"layer picture replaced", [](ComicPage& p) { p.layers[0].drawing_png_b64 = SharedText(png_b64(5, 2)); }},
@@ -136,6 +152,7 @@ TEST(RenderCaches, KeptPartsGiveTheBytesOfAFreshRender) {
   }
   EXPECT_GT(render_cache_stats().hits, 0u);
   EXPECT_GT(glyph_cache_stats().hits, 0u);
+  EXPECT_GT(page_frame_stats().partial, 0u);
 }
 
 TEST(RenderCaches, SamplePageKeptAndFresh) {
