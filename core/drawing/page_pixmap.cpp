@@ -195,7 +195,7 @@ void unpremultiply_row(const uint8_t* in, uint8_t* out, uint32_t width) {
 }
 
 // libpng reports errors by longjmp: only trivially destructible locals live in this frame.
-bool write_png(const PagePixmap& pixmap, PngEffort effort, uint8_t* row, PngSink* sink,
+bool write_png(const PagePixmap& pixmap, uint8_t* row, PngSink* sink,
                PngError* error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
@@ -214,10 +214,6 @@ bool write_png(const PagePixmap& pixmap, PngEffort effort, uint8_t* row, PngSink
     return false;
   }
   png_set_write_fn(png, sink, on_png_write, on_png_flush);
-  if (effort == PngEffort::Quick) {
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  }
   png_set_IHDR(png, info, pixmap.width, pixmap.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -233,7 +229,7 @@ bool write_png(const PagePixmap& pixmap, PngEffort effort, uint8_t* row, PngSink
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap, PngEffort effort) {
+Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap) {
   if (pixmap.width == 0 || pixmap.height == 0) return fail("the raster is empty");
   if (pixmap.data.size() != uint64_t(pixmap.width) * pixmap.height * 4)
     return fail("the raster's bytes do not match its size");
@@ -245,7 +241,7 @@ Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap, PngEffort effo
   }
   PngSink sink{&out};
   PngError error;
-  if (!write_png(pixmap, effort, row.data(), &sink, &error)) return fail(error.text);
+  if (!write_png(pixmap, row.data(), &sink, &error)) return fail(error.text);
   return out;
 }
 

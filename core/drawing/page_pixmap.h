@@ -54,12 +54,9 @@ struct PagePixmap {
 Rgba8 premultiply(Rgba8 straight);
 Rgba8 unpremultiply(Rgba8 premultiplied);
 
-// An 8-bit RGBA PNG of the pixmap, colour unpremultiplied; or the encoder's error text.
-// PngEffort::Quick (the page exports) compresses fastest and filters every row by the row above:
-// several times faster than the encoder's defaults on print-size pages, the file at most about
-// 1.4 times larger.
-enum class PngEffort { Default, Quick };
-Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap, PngEffort effort = PngEffort::Default);
+// An 8-bit RGBA PNG of the pixmap, colour unpremultiplied, at the encoder's defaults; or the
+// encoder's error text. (Page exports write theirs with encode_page_png, which is faster.)
+Result<std::vector<uint8_t>> encode_png(const PagePixmap& pixmap);
 
 // ---- Cairo boundary ----
 //

@@ -97,8 +97,8 @@ TEST(PixmapCanvas, RefusesPixmapWhoseBytesDoNotMatchItsSize) {
   EXPECT_FALSE(PixmapSurface::read_only(broken));
 }
 
-TEST(EncodePng, WritesStraightRgbaAtEitherEffort) {
-  // Two rows, so that the quick effort's filtering by the row above is exercised.
+TEST(EncodePng, WritesStraightRgba) {
+  // Two rows, so that filtering by the row above is exercised.
   PagePixmap pm = make_pixmap(3, 2);
   pm.set_pixel_premultiplied(0, 0, {255, 0, 0, 255});
   pm.set_pixel_premultiplied(1, 0, {0, 64, 32, 128});
@@ -106,8 +106,8 @@ TEST(EncodePng, WritesStraightRgbaAtEitherEffort) {
   pm.set_pixel_premultiplied(2, 1, {255, 255, 255, 255});
   const std::vector<uint8_t> want{255, 0, 0, 255, 0, 128, 64, 128, 0, 0, 0, 0,
                                   64, 128, 191, 40, 0, 0, 0, 0, 255, 255, 255, 255};
-  for (PngEffort effort : {PngEffort::Default, PngEffort::Quick}) {
-    auto png = encode_png(pm, effort);
+  {
+    auto png = encode_png(pm);
     ASSERT_TRUE(png) << png.error();
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
