@@ -32,8 +32,10 @@ constexpr size_t SPARE_COUNT = 8;
 struct Spares {
   std::vector<std::vector<uint8_t>> buffers;
   size_t bytes = 0;
+  std::vector<uint8_t> page;  // one raster of any size, kept by keep_page_raster()
 
   std::optional<std::vector<uint8_t>> take(size_t size) {
+    if (size && page.capacity() == size) return std::exchange(page, {});
     for (size_t i = 0; i < buffers.size(); ++i) {
       if (buffers[i].capacity() != size) continue;
       std::vector<uint8_t> out = std::move(buffers[i]);
@@ -66,6 +68,13 @@ void PagePixmap::recycle(PagePixmap&& done) {
   done = PagePixmap{};
   spares.give(std::move(bytes));
 }
+
+void PagePixmap::keep_page_raster(PagePixmap&& done) {
+  spares.page = std::move(done.data);
+  done = PagePixmap{};
+}
+
+void PagePixmap::release_kept_page_raster() { spares.page = std::vector<uint8_t>{}; }
 
 std::optional<PagePixmap> PagePixmap::create(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > MAX_PIXMAP_SIDE || height > MAX_PIXMAP_SIDE)

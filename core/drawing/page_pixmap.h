@@ -44,8 +44,23 @@ struct PagePixmap {
   // has already given pages to is cleared far faster than fresh memory is faulted in. Small
   // rasters only (screen sizes), a few at a time; the pixmap is left empty.
   static void recycle(PagePixmap&& done);
+  // Keeps one raster of any size for the next create() of that size on this thread, in place of
+  // the one kept before. A page-by-page export hands each page back, so the next page renders
+  // into memory the kernel has already given instead of a print-size raster being freed and
+  // faulted in again per page. release_kept_page_raster() gives it back to the system.
+  static void keep_page_raster(PagePixmap&& done);
+  static void release_kept_page_raster();
   // Both sides non-zero and exactly width * height * 4 bytes: safe to walk.
   bool is_whole() const { return width && height && data.size() == size_t(width) * height * 4; }
+};
+
+// Releases the raster kept by keep_page_raster() when it goes: a page-by-page export holds one
+// for its whole run, however the run ends.
+struct KeptPageRasterScope {
+  KeptPageRasterScope() = default;
+  KeptPageRasterScope(const KeptPageRasterScope&) = delete;
+  KeptPageRasterScope& operator=(const KeptPageRasterScope&) = delete;
+  ~KeptPageRasterScope() { PagePixmap::release_kept_page_raster(); }
 };
 
 // Channel conversions. premultiply rounds c * a / 255 to the nearest; unpremultiply rounds

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+
 namespace vx {
 namespace {
 
@@ -31,6 +33,27 @@ TEST(PagePixmap, FillReplacesEveryPixelWithThePremultipliedColour) {
   for (uint32_t y = 0; y < 3; ++y)
     for (uint32_t x = 0; x < 5; ++x)
       ASSERT_EQ(pm.pixel_premultiplied(x, y), (Rgba8{40, 20, 0, 51})) << x << "," << y;
+}
+
+TEST(PagePixmap, AKeptPageRasterComesBackClearedForItsSizeOnly) {
+  // Print-size, above the small spares' limit: only the kept slot can bring it back.
+  const uint32_t w = 2500, h = 2000;
+  KeptPageRasterScope scope;
+  auto page = PagePixmap::create(w, h);
+  ASSERT_TRUE(page);
+  page->fill({200, 10, 10, 255});
+  const uint8_t* bytes = page->data.data();
+  PagePixmap::keep_page_raster(std::move(*page));
+  EXPECT_TRUE(page->data.empty());
+
+  auto other = PagePixmap::create(w, h - 1);  // another size: fresh memory, kept one untouched
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->data.data(), bytes);
+  auto next = PagePixmap::create(w, h);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->data.data(), bytes) << "the kept raster is reused";
+  EXPECT_TRUE(std::all_of(next->data.begin(), next->data.end(), [](uint8_t b) { return b == 0; }))
+      << "the last page's pixels must not show through";
 }
 
 TEST(PagePixmap, PremultiplyRoundTripsEveryValidPixel) {

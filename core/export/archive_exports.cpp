@@ -98,16 +98,17 @@ std::string epub_nav_document(const ComicProject& project, std::string_view nav_
 // ---- The branches ----
 
 // Every page of the selection as a JPEG, handed to `take(index, bytes)` in page order; the first
-// error is returned. Each page is encoded and its raster released before the next is rendered:
-// one print-size raster at a time is what keeps an archive export's memory flat.
+// error is returned. Each page is encoded before the next is rendered, into the raster the last
+// one used: one print-size raster at a time is what keeps an archive export's memory flat.
 template <class Take>
 static Status each_page_jpeg(const ExportJob& job, Take take) {
+  KeptPageRasterScope kept;
   for (size_t i = 0; i < job.pages.size(); ++i) {
     if (Status fits = check_page_raster(job, i); !fits) return fail(fits.error());
     auto raster = job.render.page(*job.pages[i], job.dpi, false);
     if (!raster) return fail(raster.error());
     auto bytes = encode_jpeg(*raster, JPEG_ARCHIVE_QUALITY);
-    *raster = PagePixmap{};
+    PagePixmap::keep_page_raster(std::move(*raster));
     if (!bytes) return fail(bytes.error());
     if (auto ok = take(i, std::move(*bytes)); !ok) return ok;
   }

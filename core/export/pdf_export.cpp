@@ -69,6 +69,7 @@ ExportFiles export_pdf(const ExportJob& job) {
   // images' lengths (known once each is written).
   const auto count = static_cast<uint32_t>(job.pages.size());
   std::string kids;
+  KeptPageRasterScope kept;  // each page renders into the raster the last one used
   for (uint32_t k = 0; k < count; ++k) {
     const ComicPage& page = *job.pages[k];
     if (auto fits = check_page_raster(job, k); !fits) return fail(fits.error());
@@ -89,7 +90,7 @@ ExportFiles export_pdf(const ExportJob& job) {
     if (auto ok = deflate_rgb_on_white(*raster, [&](std::string_view piece) { pdf.stream_data(piece); }); !ok)
       return fail(ok.error());
     pdf.end_stream(length);
-    *raster = PagePixmap{};  // the raster goes before the next page is drawn
+    PagePixmap::keep_page_raster(std::move(*raster));  // for the next page: not two at a time
     pdf.write_stream(p + 1, "", fmt::format("q {} 0 0 {} 0 0 cm /Im0 Do Q", width, height));
     if (!pdf.sink_error.empty()) return fail(pdf.sink_error);
     if (!kids.empty()) kids += ' ';
