@@ -183,7 +183,7 @@ void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
     auto t0 = Clock::now();
     auto candidates = system_cjk_font_candidates();
     auto t1 = Clock::now();
-    auto files = choose_interface_cjk_files(candidates);
+    auto files = choose_interface_cjk_faces(candidates);
     auto t2 = Clock::now();
     UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files, glyphs);
     auto t3 = Clock::now();

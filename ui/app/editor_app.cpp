@@ -77,7 +77,11 @@ EditorApp EditorApp::create(const AppStart& start) {
   // glyphs only when something to show needs them (the frame update adds them later).
   if (ImGui::GetCurrentContext()) {
     UiGlyphs glyphs = app.shows_cjk_text({}) ? UiGlyphs::Cjk : UiGlyphs::Latin;
-    app.ui_fonts = add_interface_fonts(*ImGui::GetIO().Fonts, choose_interface_cjk_files(cjk_candidates), glyphs);
+    app.cjk_font_candidates = cjk_candidates;
+    const size_t group = interface_cjk_group(app.ui_lang);
+    app.ui_fonts =
+        add_interface_fonts(*ImGui::GetIO().Fonts, choose_interface_cjk_faces(cjk_candidates, group), glyphs);
+    app.ui_fonts.first_group = group;
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // what the renderer uploads
@@ -111,9 +115,11 @@ EditorApp EditorApp::create(const AppStart& start) {
 
 void EditorApp::bake_interface_fonts(UiGlyphs glyphs) {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  const std::vector<std::filesystem::path> files = ui_fonts.cjk_files;
+  const size_t group = interface_cjk_group(ui_lang);
+  const std::vector<FontFace> faces = choose_interface_cjk_faces(cjk_font_candidates, group);
   atlas.Clear();  // before the old fonts' mappings go
-  ui_fonts = add_interface_fonts(atlas, files, glyphs);
+  ui_fonts = add_interface_fonts(atlas, faces, glyphs);
+  ui_fonts.first_group = group;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &w, &h);

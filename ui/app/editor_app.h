@@ -223,6 +223,7 @@ struct EditorApp {
   ThemePalette palette;
   UiLanguage ui_lang = 0;
   UiFonts ui_fonts;
+  std::vector<std::vector<std::filesystem::path>> cjk_font_candidates;  // to bake ui_fonts again
   TextureBackend textures;
   PageRenderer page_renderer;  // render_page; tests count calls through it
   Desktop desktop = null_desktop();

@@ -50,29 +50,43 @@ static std::shared_ptr<const FontFileMapping> map_font_file(const std::filesyste
   return m;
 }
 
-std::vector<std::filesystem::path> choose_interface_cjk_files(
-    const std::vector<std::vector<std::filesystem::path>>& candidates) {
-  std::vector<std::filesystem::path> chosen;
+std::vector<FontFace> choose_interface_cjk_faces(
+    const std::vector<std::vector<std::filesystem::path>>& candidates, size_t first_group) {
+  std::vector<FontFace> chosen;
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return chosen;
-  for (const auto& group : candidates) {
-    std::optional<std::filesystem::path> regular, any;
-    for (const auto& path : group) {
+  std::vector<size_t> order(candidates.size());
+  for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+  if (first_group < order.size())
+    std::rotate(order.begin(), order.begin() + first_group, order.begin() + first_group + 1);
+  for (size_t g : order) {
+    std::optional<FontFace> regular, any;
+    for (const auto& path : candidates[g]) {
+      FontFace face_of{path, cjk_face_index(g, path)};
       FT_Face face = nullptr;
-      if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) continue;
+      if (FT_New_Face(lib, path.c_str(), FT_Long(face_of.index), &face) != 0) continue;
       bool bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
       FT_Done_Face(face);
-      if (!any) any = path;
+      if (!any) any = face_of;
       if (!bold) {
-        regular = path;
+        regular = face_of;
         break;
       }
     }
     auto pick = regular ? regular : any;
-    if (pick && std::find(chosen.begin(), chosen.end(), *pick) == chosen.end()) chosen.push_back(*pick);
+    auto same_file = [&](const FontFace& f) { return f.file == pick->file; };
+    if (pick && std::none_of(chosen.begin(), chosen.end(), same_file)) chosen.push_back(*pick);
   }
   FT_Done_FreeType(lib);
   return chosen;
+}
+
+size_t interface_cjk_group(int ui_lang) {
+  switch (ui_lang) {
+    case 3: return 1;  // Japanese
+    case 4: return 2;  // Korean
+    default: return 0;  // Chinese, simplified and traditional, and the others' typed text
+  }
 }
 
 const std::vector<uint32_t>& interface_text_codepoints() {
@@ -145,16 +159,16 @@ bool text_needs_cjk_glyphs(std::string_view utf8) {
   return false;
 }
 
-UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files,
+UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<FontFace>& cjk_faces,
                             UiGlyphs glyphs) {
   UiFonts fonts;
   fonts.glyphs = glyphs;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   auto ranges = build_ranges(atlas, glyphs);
   fonts.ranges = ranges;
-  for (const auto& path : cjk_files)
-    if (auto m = map_font_file(path)) {
-      fonts.cjk_files.push_back(path);
+  for (const auto& face : cjk_faces)
+    if (auto m = map_font_file(face.file)) {
+      fonts.cjk_faces.push_back(face);
       fonts.mappings.push_back(std::move(m));
     }
   // The atlas copies font data it is told it does not own (each CJK collection, tens of
@@ -172,10 +186,11 @@ UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesyste
     void* data = const_cast<unsigned char*>(vx_embed_font_RedHatText);
     int bytes = static_cast<int>(vx_embed_font_RedHatText_end - vx_embed_font_RedHatText);
     ImFont* font = add_font(data, bytes, size, ImFontConfig(), glyphs.Data);
-    for (const auto& m : fonts.mappings) {
+    for (size_t i = 0; i < fonts.mappings.size(); ++i) {
+      const auto& m = fonts.mappings[i];
       ImFontConfig merge;
       merge.MergeMode = true;
-      merge.FontNo = 0;
+      merge.FontNo = static_cast<int>(fonts.cjk_faces[i].index);
       add_font(m->data, static_cast<int>(m->size), size, merge, glyphs.Data);
     }
     return font;

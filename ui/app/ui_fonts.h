@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/export/font_set.h"
+
 struct ImFont;
 struct ImFontAtlas;
 
@@ -35,7 +37,8 @@ struct UiFonts {
   ImFont* body = nullptr;     // the atlas default
   ImFont* small = nullptr;
   ImFont* heading = nullptr;
-  std::vector<std::filesystem::path> cjk_files;  // merged behind RedHatText, in order
+  std::vector<FontFace> cjk_faces;  // merged behind RedHatText, in order
+  size_t first_group = 0;           // the CJK group whose glyph forms come first
   std::vector<std::shared_ptr<const FontFileMapping>> mappings;
   std::shared_ptr<const void> ranges;  // glyph range arrays the atlas points into
   UiGlyphs glyphs = UiGlyphs::Cjk;     // what was baked
@@ -44,15 +47,21 @@ struct UiFonts {
   std::pair<ImFont*, float> for_size(float size) const;
 };
 
-// Per CJK group, the first candidate whose face 0 opens, preferring a regular weight over a
-// bold one (lettering prefers bold; interface text reads better in regular). Unreadable files
-// are skipped; a file chosen by an earlier group is not added twice.
-std::vector<std::filesystem::path> choose_interface_cjk_files(
-    const std::vector<std::vector<std::filesystem::path>>& candidates);
+// Per CJK group, the first candidate that opens, preferring a regular weight over a bold one
+// (lettering prefers bold; interface text reads better in regular), as the face fontconfig
+// names for the group's language (a collection holds one face per language). The group
+// `first_group` (an index of CJK_FONT_GROUPS) comes first: Chinese, Japanese and Korean draw
+// many ideographs of one code point differently, and the first font that has a glyph wins.
+// Unreadable files are skipped; a file chosen by an earlier group is not added again.
+std::vector<FontFace> choose_interface_cjk_faces(
+    const std::vector<std::vector<std::filesystem::path>>& candidates, size_t first_group = 0);
+
+// The CJK group whose glyph forms an interface language wants (Chinese for the others).
+size_t interface_cjk_group(int ui_lang);
 
 // Adds the three sizes to the atlas (nothing is baked until the atlas is built). Never fails:
 // without CJK files the interface shows Latin text only.
-UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<std::filesystem::path>& cjk_files,
+UiFonts add_interface_fonts(ImFontAtlas& atlas, const std::vector<FontFace>& cjk_faces,
                             UiGlyphs glyphs = UiGlyphs::Cjk);
 
 // Whether the text has a character of the CJK scripts (ideographs, kana, Hangul, full-width

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "core/export/font_set.h"
 #include "imgui.h"
@@ -28,9 +30,9 @@ bool has_glyph(ImFont* font, char32_t cp) {
 
 TEST(UiFonts, RedHatTextAloneWithoutCjkFiles) {
   Atlas a;
-  UiFonts fonts = add_interface_fonts(a.atlas(), {"/nonexistent/font.ttc"});
+  UiFonts fonts = add_interface_fonts(a.atlas(), {FontFace{"/nonexistent/font.ttc", 0}});
   a.build();
-  EXPECT_TRUE(fonts.cjk_files.empty());
+  EXPECT_TRUE(fonts.cjk_faces.empty());
   EXPECT_EQ(a.atlas().Fonts[0], fonts.body);  // the default font
   EXPECT_EQ(fonts.body->ConfigDataCount, 1);
   EXPECT_FLOAT_EQ(fonts.body->FontSize, UI_BODY_SIZE);
@@ -41,12 +43,12 @@ TEST(UiFonts, RedHatTextAloneWithoutCjkFiles) {
 // With the machine's CJK fonts, every character of the interface's texts is baked in every
 // size, and the body size also has the common Chinese characters typed text needs.
 TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
-  auto files = choose_interface_cjk_files(system_cjk_font_candidates());
+  auto files = choose_interface_cjk_faces(system_cjk_font_candidates());
   if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
   Atlas a;
   UiFonts fonts = add_interface_fonts(a.atlas(), files);
   a.build();
-  ASSERT_FALSE(fonts.cjk_files.empty());
+  ASSERT_FALSE(fonts.cjk_faces.empty());
   const auto& cps = interface_text_codepoints();
   ASSERT_TRUE(std::find(cps.begin(), cps.end(), U'打') != cps.end());  // from the translation table
   for (ImFont* f : {fonts.body, fonts.small, fonts.heading}) {
@@ -63,7 +65,7 @@ TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
 // Without CJK glyphs the atlas still has every Latin text and the language menu's names; the
 // interface texts' CJK characters and the common Chinese ones wait until they are asked for.
 TEST(UiFonts, LatinGlyphsKeepTheLanguageNamesOnly) {
-  auto files = choose_interface_cjk_files(system_cjk_font_candidates());
+  auto files = choose_interface_cjk_faces(system_cjk_font_candidates());
   if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
   Atlas a;
   UiFonts fonts = add_interface_fonts(a.atlas(), files, UiGlyphs::Latin);
@@ -90,11 +92,34 @@ TEST(UiFonts, CjkTextIsToldFromLatin) {
 
 TEST(UiFonts, PrefersARegularFacePerGroupAndNoRepeats) {
   auto candidates = system_cjk_font_candidates();
-  auto files = choose_interface_cjk_files(candidates);
+  auto files = choose_interface_cjk_faces(candidates);
   for (size_t i = 0; i < files.size(); ++i)
-    for (size_t j = i + 1; j < files.size(); ++j) EXPECT_NE(files[i], files[j]);
+    for (size_t j = i + 1; j < files.size(); ++j) EXPECT_NE(files[i].file, files[j].file);
   EXPECT_LE(files.size(), candidates.size());
-  EXPECT_TRUE(choose_interface_cjk_files({{"/nonexistent.ttc"}, {}}).empty());
+  EXPECT_TRUE(choose_interface_cjk_faces({{"/nonexistent.ttc"}, {}}).empty());
+}
+
+// A collection holds one face per language: the language's group comes first, in the face
+// fontconfig names for it, so Chinese text gets Chinese glyph forms and Korean Korean ones.
+TEST(UiFonts, TheLanguagesGroupComesFirstInItsOwnFace) {
+  auto candidates = system_cjk_font_candidates();
+  struct Case {
+    int ui_lang;
+    const char* family_ends;
+  } cases[] = {{0, "SC"}, {1, "SC"}, {3, "JP"}, {4, "KR"}};
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  for (auto c : cases) {
+    auto faces = choose_interface_cjk_faces(candidates, interface_cjk_group(c.ui_lang));
+    if (faces.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, faces[0].file.c_str(), FT_Long(faces[0].index), &face), 0);
+    std::string family = face->family_name ? face->family_name : "";
+    FT_Done_Face(face);
+    if (family.find("CJK") == std::string::npos) continue;  // not a per-language collection
+    EXPECT_TRUE(family.ends_with(c.family_ends)) << c.ui_lang << ": " << family;
+  }
+  FT_Done_FreeType(lib);
 }
 
 TEST(UiFonts, SizesMapToTheNearestLargerBakedFont) {
