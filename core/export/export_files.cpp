@@ -79,9 +79,14 @@ fs::path archive_temp_beside(const fs::path& file, const fs::path& temp) {
   return file.parent_path() / name;
 }
 
-}  // namespace
+// Where an export through `link_or_target` lands, and a fresh temporary file beside it, open
+// for writing.
+struct FreshTemp {
+  fs::path target, temp;
+  int fd = -1;
+};
 
-Result<StreamedExportFile> StreamedExportFile::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
+Result<FreshTemp> open_fresh_temp(const fs::path& link_or_target, const fs::path& temp_wanted) {
   // Through a link the file it points to is replaced; the link stays.
   auto resolved = resolve_save_target(link_or_target);
   if (!resolved)
@@ -98,10 +103,18 @@ Result<StreamedExportFile> StreamedExportFile::create(const fs::path& link_or_ta
     return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  return FreshTemp{target, temp, fd};
+}
+
+}  // namespace
+
+Result<StreamedExportFile> StreamedExportFile::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
+  auto fresh = open_fresh_temp(link_or_target, temp_wanted);
+  if (!fresh) return fail(fresh.error());
   StreamedExportFile out;
-  out.fd_ = fd;
-  out.target_ = target;
-  out.temp_ = temp;
+  out.fd_ = fresh->fd;
+  out.target_ = std::move(fresh->target);
+  out.temp_ = std::move(fresh->temp);
   return out;
 }
 
@@ -155,25 +168,13 @@ static constexpr char EMPTY_ZIP[22] = {'P', 'K', 5, 6};
 
 
 Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
-  // Through a link the archive replaces the file it points to; the link stays.
-  auto resolved = resolve_save_target(link_or_target);
-  if (!resolved)
-    return fail(fmt::format("Could not replace {}: {}", display_path(link_or_target), resolved.error()));
-  const fs::path& target = *resolved;
-  const fs::path temp = archive_temp_beside(target, temp_wanted);
-  std::error_code ec;
-  if (temp.has_parent_path()) {
-    fs::create_directories(temp.parent_path(), ec);
-    if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
-  }
-  // A fresh file, never one reached through a link left at that name.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-    return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
-  ::close(fd);
+  // The ZIP library opens the file by name; the fresh file only claims the name.
+  auto fresh = open_fresh_temp(link_or_target, temp_wanted);
+  if (!fresh) return fail(fresh.error());
+  ::close(fresh->fd);
+  const fs::path temp = fresh->temp;
   ZipExport out;
-  out.target_ = target;
+  out.target_ = std::move(fresh->target);
   out.temp_ = temp;
   int err = 0;
   out.zip_ = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);

@@ -111,7 +111,9 @@ TEST(EditorAppStart, CjkGlyphsComeWithTheLanguageOrTheBook) {
     ui.frame(app);
     EXPECT_EQ(app.ui_fonts.glyphs, UiGlyphs::Cjk);
     ui.frame(app);  // drawn with the new atlas
-    if (!app.ui_fonts.cjk_faces.empty()) EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'打'), nullptr);
+    if (!app.ui_fonts.cjk_faces.empty()) {
+      EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'打'), nullptr);
+    }
     app.ui_lang = 3;  // Japanese: its glyph forms go first
     ui.frame(app);
     EXPECT_EQ(app.ui_fonts.first_group, 1u);

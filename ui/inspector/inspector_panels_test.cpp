@@ -46,7 +46,9 @@ TEST_F(PanelsTab, CardsFollowTheSelection) {
     EXPECT_NE(ui.probe.find("REFERENCE TRACING GUIDE"), nullptr);
     EXPECT_EQ(ui.probe.find(PANEL) != nullptr, c.first == PANEL) << c.element << c.panel;
     EXPECT_EQ(ui.probe.find(LETTERING) != nullptr, c.first == LETTERING) << c.element << c.panel;
-    if (c.first) EXPECT_LT(ui.probe.find(c.first)->min.y, size->min.y);
+    if (c.first) {
+      EXPECT_LT(ui.probe.find(c.first)->min.y, size->min.y);
+    }
   }
 }
 
