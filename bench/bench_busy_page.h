@@ -2,6 +2,7 @@
 // shape, 4 layers holding 300 strokes and 3 bucket fills, 8 balloons with CJK lettering.
 #pragma once
 #include <cmath>
+#include <string>
 
 #include "core/model/page.h"
 
@@ -72,6 +73,25 @@ inline ComicPage make_busy_page() {
     page.elements.push_back(e);
   }
   return page;
+}
+
+// 60 lettering elements, two captions to a balloon, and 400 strokes on the top layer: the
+// crowded page of the canvas, inspector and start-up benchmarks.
+inline void crowd_page(ComicPage& page) {
+  for (int i = 0; i < 60; ++i) {
+    ComicElement e = ComicElement::create(i % 3 ? ElementKind::Balloon : ElementKind::Caption,
+                                          60 + (i % 6) * 120, 80 + (i / 6) * 100);
+    e.text = "Lettering line " + std::to_string(i) + ", long enough to wrap twice inside its frame.";
+    page.elements.push_back(std::move(e));
+  }
+  for (int s = 0; s < 400; ++s) {
+    VectorStroke stroke;
+    stroke.id = Uuid::create();
+    stroke.size = 4;
+    for (int p = 0; p < 40; ++p)
+      stroke.points.push_back({float(20 + s % 700 + p), float(40 + s * 2.5f + (p % 7)), 1.0f});
+    page.layers.back().strokes.push_back(std::move(stroke));
+  }
 }
 
 }  // namespace vx::bench

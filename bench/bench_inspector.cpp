@@ -3,6 +3,7 @@
 // the book: the difference to the empty frame is the cost of laying out the cards.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_busy_page.h"
 #include "core/model/sample_books.h"
 #include "imgui.h"
 #include "ui/app/app_test_support.h"
@@ -16,20 +17,7 @@ namespace {
 ComicProject busy_book() {
   ComicProject book = build_aerolark_sample();
   ComicPage& page = book.pages[0];
-  for (int i = 0; i < 60; ++i) {
-    ComicElement e = ComicElement::create(i % 3 ? ElementKind::Balloon : ElementKind::Caption, 60 + (i % 6) * 120,
-                                          80 + (i / 6) * 100);
-    e.text = "Lettering line " + std::to_string(i) + ", long enough to wrap twice inside its frame.";
-    page.elements.push_back(std::move(e));
-  }
-  for (int s = 0; s < 400; ++s) {
-    VectorStroke stroke;
-    stroke.id = Uuid::create();
-    stroke.size = 4;
-    for (int p = 0; p < 40; ++p)
-      stroke.points.push_back({float(20 + s % 700 + p), float(40 + s * 2.5f + (p % 7)), 1.0f});
-    page.layers.back().strokes.push_back(std::move(stroke));
-  }
+  bench::crowd_page(page);
   page.perspective.mode = PerspectiveMode::ThreePoint;
   return book;
 }

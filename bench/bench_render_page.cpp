@@ -56,20 +56,7 @@ BENCHMARK(BM_RenderBusyPageWithoutStrokes)->Arg(72)->Arg(300)->Unit(benchmark::k
 ComicPage make_canvas_page() {
   ComicProject book = build_aerolark_sample();
   ComicPage page = book.pages[0];
-  for (int i = 0; i < 60; ++i) {
-    ComicElement e = ComicElement::create(i % 3 ? ElementKind::Balloon : ElementKind::Caption,
-                                          60 + (i % 6) * 120, 80 + (i / 6) * 100);
-    e.text = "Lettering line " + std::to_string(i) + ", long enough to wrap twice inside its frame.";
-    page.elements.push_back(std::move(e));
-  }
-  for (int s = 0; s < 400; ++s) {
-    VectorStroke stroke;
-    stroke.id = Uuid::create();
-    stroke.size = 4;
-    for (int p = 0; p < 40; ++p)
-      stroke.points.push_back({float(20 + s % 700 + p), float(40 + s * 2.5f + (p % 7)), 1.0f});
-    page.layers.back().strokes.push_back(std::move(stroke));
-  }
+  bench::crowd_page(page);
   page.bleed = 9;
   return page;
 }
