@@ -38,9 +38,13 @@ TEST(CommandLine, Table) {
     std::string joined;
     for (auto& s : c.args) joined += s + " ";
     EXPECT_EQ(cl.screenshot_dir.has_value(), c.shots.has_value()) << joined;
-    if (c.shots && cl.screenshot_dir) EXPECT_EQ(*cl.screenshot_dir, *c.shots) << joined;
+    if (c.shots && cl.screenshot_dir) {
+      EXPECT_EQ(*cl.screenshot_dir, *c.shots) << joined;
+    }
     EXPECT_EQ(cl.startup_file.has_value(), c.file.has_value()) << joined;
-    if (c.file && cl.startup_file) EXPECT_EQ(*cl.startup_file, *c.file) << joined;
+    if (c.file && cl.startup_file) {
+      EXPECT_EQ(*cl.startup_file, *c.file) << joined;
+    }
   }
 }
 
