@@ -106,6 +106,20 @@ Result<FreshTemp> open_fresh_temp(const fs::path& link_or_target, const fs::path
   return FreshTemp{target, temp, fd};
 }
 
+// The finished temporary file renamed over the target, and the folder flushed so the rename
+// lasts (best effort: the file itself is already complete and in place).
+Status rename_into_place(const fs::path& temp, const fs::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0)
+    return fail(fmt::format("Could not replace {}: {}", display_path(target), errno_text(errno)));
+  fs::path folder = target.parent_path();
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<StreamedExportFile> StreamedExportFile::create(const fs::path& link_or_target, const fs::path& temp_wanted) {
@@ -148,15 +162,8 @@ Status StreamedExportFile::commit() {
   }
   if (::close(fd) != 0)
     return fail(fmt::format("Could not write {}: {}", display_path(target_), errno_text(errno)));
-  if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    return fail(fmt::format("Could not replace {}: {}", display_path(target_), errno_text(errno)));
+  if (auto ok = rename_into_place(temp_, target_); !ok) return ok;
   done_ = true;
-  fs::path folder = target_.parent_path();
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);  // best effort: the file itself is already complete and in place
-    ::close(dir);
-  }
   return {};
 }
 
@@ -243,15 +250,8 @@ Status ZipExport::commit() {
     return fail(fmt::format("Could not flush {}: {}", display_path(temp_), errno_text(err)));
   }
   ::close(fd);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    return fail(fmt::format("Could not replace {}: {}", display_path(target_), errno_text(errno)));
+  if (auto ok = rename_into_place(temp_, target_); !ok) return ok;
   done_ = true;
-  fs::path folder = target_.parent_path();
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);  // best effort: the file itself is already complete and in place
-    ::close(dir);
-  }
   return {};
 }
 

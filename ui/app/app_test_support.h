@@ -153,20 +153,8 @@ class HeadlessUi {
 
   // One frame: the shell's input in `frame`, the pointer button as given.
   ShellFrame frame(EditorApp& app, ShellFrame frame = {}, bool mouse_down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MouseDown[0] = mouse_down;
-    probe.widgets.clear();
-    ImGui::NewFrame();
-    app.update(frame);
-    if (after_update) after_update();
-    ImGui::Render();
-    if (frame.commands.rebuild_fonts) {  // as the shell does between frames
-      frame.commands.rebuild_fonts();
-      unsigned char* pixels;
-      int w, h;
-      ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
-    }
-    return frame;
+    ImGui::GetIO().MouseDown[0] = mouse_down;
+    return frame_keeping_buttons(app, std::move(frame));
   }
 
   // Presses the widget the last frame drew with this label: pointer over it, down, up (three

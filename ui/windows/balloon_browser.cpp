@@ -80,35 +80,18 @@ std::optional<std::string_view> balloon_browser_contents(EditorApp& app) {
   std::optional<std::string_view> chosen;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row_h = THUMB_H + style.FramePadding.y * 2 + ImGui::GetFrameHeight() + style.ItemSpacing.y * 2 + 4;
-  const size_t rows = (list.size() + COLUMNS - 1) / COLUMNS;
-  if (ImGui::BeginChild("balloon_grid", ImVec2(0, std::clamp(row_h * float(rows), 1.0f, 430.0f)))) {
-    const float column_w = ImGui::GetContentRegionAvail().x / COLUMNS;
-    ImGuiListClipper clipper;  // pictures out of view are not even decoded
-    clipper.Begin(static_cast<int>(rows), row_h);
-    while (clipper.Step())
-      for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-        const ImVec2 row_top = ImGui::GetCursorPos();
-        for (size_t c = 0; c < COLUMNS; ++c) {
-          size_t i = size_t(r) * COLUMNS + c;
-          if (i >= list.size()) break;
-          auto [id, name] = list[i];
-          ImGui::SetCursorPos(ImVec2(row_top.x + column_w * float(c), row_top.y));
-          ImGui::BeginGroup();
-          ImGui::PushID(id.data(), id.data() + id.size());
-          if (auto tex = app.bubble_texture(id)) {
-            if (ImGui::ImageButton((*tex)->id, ImVec2(THUMB_W, THUMB_H))) chosen = id;
-            probe_item(fmt::format("picture##{}", id));
-          }
-          std::string label = fmt::format("{}##name", name);
-          if (probed_small_button(label.c_str())) chosen = id;
-          ImGui::PopID();
-          ImGui::EndGroup();
-        }
-        ImGui::SetCursorPos(row_top);
-        ImGui::Dummy(ImVec2(1, row_h - style.ItemSpacing.y));
-      }
-  }
-  ImGui::EndChild();
+  // Pictures out of view are not even decoded.
+  clipped_grid("balloon_grid", list.size(), COLUMNS, row_h, 430.0f, [&](size_t i) {
+    auto [id, name] = list[i];
+    ImGui::PushID(id.data(), id.data() + id.size());
+    if (auto tex = app.bubble_texture(id)) {
+      if (ImGui::ImageButton((*tex)->id, ImVec2(THUMB_W, THUMB_H))) chosen = id;
+      probe_item(fmt::format("picture##{}", id));
+    }
+    std::string label = fmt::format("{}##name", name);
+    if (probed_small_button(label.c_str())) chosen = id;
+    ImGui::PopID();
+  });
   return chosen;
 }
 

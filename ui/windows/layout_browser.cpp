@@ -106,28 +106,10 @@ std::optional<LayoutEntry> layout_browser_contents(EditorApp& app, const ThemePa
   std::optional<LayoutEntry> chosen;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float row_h = PREVIEW_H + ImGui::GetTextLineHeight() + ImGui::GetFrameHeight() + style.ItemSpacing.y * 3 + 6;
-  const size_t rows = (shown.size() + COLUMNS - 1) / COLUMNS;
-  if (ImGui::BeginChild("layout_grid", ImVec2(0, std::clamp(row_h * float(rows), 1.0f, 460.0f)))) {
-    const float column_w = ImGui::GetContentRegionAvail().x / COLUMNS;
-    ImGuiListClipper clipper;  // only the rows in view are generated and drawn
-    clipper.Begin(static_cast<int>(rows), row_h);
-    while (clipper.Step())
-      for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-        const ImVec2 row_top = ImGui::GetCursorPos();
-        for (size_t c = 0; c < COLUMNS; ++c) {
-          size_t i = size_t(r) * COLUMNS + c;
-          if (i >= shown.size()) break;
-          ImGui::SetCursorPos(ImVec2(row_top.x + column_w * float(c), row_top.y));
-          ImGui::BeginGroup();
-          if (layout_card(*shown[i], pal, lang, app.ui_fonts)) chosen = *shown[i];
-          ImGui::EndGroup();
-        }
-        // Each row takes exactly row_h, as the clipper counts.
-        ImGui::SetCursorPos(row_top);
-        ImGui::Dummy(ImVec2(1, row_h - style.ItemSpacing.y));
-      }
-  }
-  ImGui::EndChild();
+  // Only the rows in view are generated and drawn.
+  clipped_grid("layout_grid", shown.size(), COLUMNS, row_h, 460.0f, [&](size_t i) {
+    if (layout_card(*shown[i], pal, lang, app.ui_fonts)) chosen = *shown[i];
+  });
   return chosen;
 }
 

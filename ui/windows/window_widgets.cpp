@@ -1,5 +1,7 @@
 #include "ui/windows/window_widgets.h"
 
+#include <algorithm>
+
 #include "imgui_internal.h"
 
 namespace vx {
@@ -63,4 +65,31 @@ bool begin_centred_window(const char* title_and_id, bool* open, ImVec2 default_s
   ImGui::SetNextWindowSize(default_size, ImGuiCond_FirstUseEver);
   return ImGui::Begin(title_and_id, open);
 }
+void clipped_grid(const char* id, size_t count, size_t columns, float row_h, float max_height,
+                  const std::function<void(size_t)>& cell) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const size_t rows = (count + columns - 1) / columns;
+  if (ImGui::BeginChild(id, ImVec2(0, std::clamp(row_h * float(rows), 1.0f, max_height)))) {
+    const float column_w = ImGui::GetContentRegionAvail().x / float(columns);
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows), row_h);
+    while (clipper.Step())
+      for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
+        const ImVec2 row_top = ImGui::GetCursorPos();
+        for (size_t c = 0; c < columns; ++c) {
+          size_t i = size_t(r) * columns + c;
+          if (i >= count) break;
+          ImGui::SetCursorPos(ImVec2(row_top.x + column_w * float(c), row_top.y));
+          ImGui::BeginGroup();
+          cell(i);
+          ImGui::EndGroup();
+        }
+        // Each row takes exactly row_h, as the clipper counts.
+        ImGui::SetCursorPos(row_top);
+        ImGui::Dummy(ImVec2(1, row_h - style.ItemSpacing.y));
+      }
+  }
+  ImGui::EndChild();
+}
+
 }  // namespace vx

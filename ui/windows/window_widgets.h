@@ -1,5 +1,7 @@
 // ui/windows/window_widgets.h: small drawing helpers the library windows share.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,12 @@ float button_width(const char* label);
 // A framed child region: fill, 1-point border, rounding and inner margin; end with end_card().
 void begin_card(const char* id, ImVec2 size, UiColor fill, UiColor border, float rounding, float margin);
 void end_card();
+
+// A child region `id`, as tall as its rows up to `max_height`, holding `count` cells in rows of
+// `columns`, each row exactly `row_h` high. Only the rows in view are drawn: `cell(i)` draws cell
+// i inside a group at its place, so what a cell costs is paid only when it can be seen.
+void clipped_grid(const char* id, size_t count, size_t columns, float row_h, float max_height,
+                  const std::function<void(size_t)>& cell);
 
 }  // namespace vx
 
