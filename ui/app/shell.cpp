@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
@@ -38,6 +39,25 @@ CloseOutcome close_outcome(bool close_requested, const ViewportCommands& command
   out.end_now = close_requested && !commands.cancel_close;
   out.request_next_frame = !out.end_now && commands.close;
   return out;
+}
+
+// Textures let go of during a frame, deleted once that frame is drawn: its draw list may still
+// name them (a window drawn after the canvas changes the page, and the page's old texture goes
+// while the canvas's draw command holds its name). A deleted name binds nothing, so the draw
+// would show whatever texture was bound last, the font atlas.
+static std::vector<GLuint>& retired_textures() {
+  static std::vector<GLuint> retired;
+  return retired;
+}
+
+// Deletes the retired textures; true when there were any (what was drawn may have used a
+// texture that has since been replaced, so another frame is owed).
+static bool delete_retired_textures() {
+  std::vector<GLuint>& retired = retired_textures();
+  if (retired.empty()) return false;
+  glDeleteTextures(static_cast<GLsizei>(retired.size()), retired.data());
+  retired.clear();
+  return true;
 }
 
 TextureBackend gl_texture_backend() {
@@ -75,8 +95,7 @@ TextureBackend gl_texture_backend() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device_max);
   if (device_max > 0) b.max_side = std::min<uint32_t>(b.max_side, static_cast<uint32_t>(device_max));
   b.release = [](TextureId id) {
-    GLuint tex = static_cast<GLuint>(reinterpret_cast<uintptr_t>(id));
-    glDeleteTextures(1, &tex);
+    retired_textures().push_back(static_cast<GLuint>(reinterpret_cast<uintptr_t>(id)));
   };
   return b;
 }
@@ -255,6 +274,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
       frames_owed = std::max(frames_owed, 1);
     }
     SDL_GL_SwapWindow(window);
+    if (delete_retired_textures()) frames_owed = std::max(frames_owed, 1);
 
     const ViewportCommands& c = frame.commands;
     if (c.rebuild_fonts) {
@@ -290,6 +310,7 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   }
 
   update = nullptr;  // the application goes before the context it draws into
+  delete_retired_textures();
   pen = PenListener{};
   if (crosshair_cursor) SDL_FreeCursor(crosshair_cursor);
   ImGui_ImplOpenGL3_Shutdown();

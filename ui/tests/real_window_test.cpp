@@ -74,4 +74,54 @@ TEST(RealWindow, ShowsTheSamplePageOnTheCanvas) {
   XCloseDisplay(d);
 }
 
+// The share of sample points in a window rectangle lighter than the dark panels around it.
+double light_share(const WindowImage& img, int x0, int y0, int x1, int y1) {
+  int hits = 0, total = 0;
+  for (int y = y0; y < y1; y += 6)
+    for (int x = x0; x < x1; x += 6) {
+      Rgb p = img.pixel(x, y);
+      ++total;
+      if (p.r * 3 + p.g * 6 + p.b > 800) ++hits;
+    }
+  return total ? double(hits) / total : 0;
+}
+
+// A balloon inserted from the browser changes the page while the frame that draws the canvas
+// and the page strip is under way: the page's textures are replaced mid-frame, and that frame
+// and the next must still draw the page (a texture deleted too soon drew the font atlas in its
+// place, dark with white glyphs, until the next input).
+TEST(RealWindow, APageChangedMidFrameStillShowsThePage) {
+  ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  ChildProcess program = start_program(fresh_test_dir("page_changed_mid_frame"));
+  ASSERT_GT(program.pid, 0);
+  std::optional<Window> win;
+  ASSERT_TRUE(wait_until([&] { return program.running() && (win = find_program_window(d, program.pid)); }, 90));
+
+  // The first page's thumbnail in the page strip (window points, a 1440 x 900 window).
+  auto thumbnail_light = [&](const WindowImage& img) { return light_share(img, 74, 93, 182, 237); };
+  ASSERT_TRUE(wait_for_image(d, *win, [&](const WindowImage& img) { return thumbnail_light(img) > 0.6; }, 90))
+      << "the page strip never showed the first page";
+
+  // "300 Balloons" in the top bar, then the browser's first card once its picture is drawn.
+  const int card_x = 435, card_y = 306;
+  ASSERT_TRUE(click_at(*win, 564, 23, 300));  // hovered first, as a hand would
+  auto card_drawn = [&](const WindowImage& img) {
+    return light_share(img, card_x - 30, card_y - 20, card_x + 30, card_y + 20) > 0.5;
+  };
+  ASSERT_TRUE(wait_for_image(d, *win, card_drawn, 60)) << "the balloon browser did not show its first picture";
+  ASSERT_TRUE(click_at(*win, card_x, card_y));  // press and release in one go
+
+  // No further input: what the program draws of itself must show the page again, well before
+  // any timer of its own would draw another frame.
+  std::optional<WindowImage> after = wait_for_image(
+      d, *win, [&](const WindowImage& img) { return thumbnail_light(img) > 0.6; }, 3);
+  EXPECT_TRUE(after.has_value()) << "the page strip shows something else than the page after the insert: "
+                                 << thumbnail_light(grab_window(d, *win)) << " of it is light";
+
+  program.kill_now();  // the book has unsaved changes: a close would wait for the prompt
+  XCloseDisplay(d);
+}
+
 }  // namespace
