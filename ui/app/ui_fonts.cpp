@@ -133,6 +133,7 @@ std::shared_ptr<GlyphRanges> build_ranges(ImFontAtlas& atlas, UiGlyphs glyphs) {
   // The language menu names each language in its own script, whatever the interface's.
   for (auto name : LANGUAGE_SHORT_LABELS) add_text(b, name);
   for (auto name : LANGUAGE_DISPLAY_NAMES) add_text(b, name);
+  add_text(b, VERTICAL_LETTERING_LABEL);
   b.BuildRanges(&ranges->interface_only);
   if (cjk) b.AddRanges(atlas.GetGlyphRangesChineseSimplifiedCommon());
   b.BuildRanges(&ranges->with_common_cjk);

@@ -29,8 +29,12 @@ inline constexpr float UI_HEADING_SIZE = 18.0f;
 
 struct FontFileMapping;  // a font file mapped read-only for as long as the atlas may read it
 
+// The one English interface text that holds CJK characters: the Latin glyph set bakes them.
+inline constexpr const char* VERTICAL_LETTERING_LABEL = "Vertical Text (Manga 縦書き)";
+
 // Latin: the Latin, punctuation and arrow blocks, the interface texts' characters below the
-// CJK blocks and the language menu's names. Cjk: everything described above.
+// CJK blocks, VERTICAL_LETTERING_LABEL and the language menu's names. Cjk: everything
+// described above.
 enum class UiGlyphs { Latin, Cjk };
 
 struct UiFonts {

@@ -76,6 +76,7 @@ TEST(UiFonts, LatinGlyphsKeepTheLanguageNamesOnly) {
     bool baked;
   } cases[] = {{U'A', true}, {U'é', true}, {U'—', true}, {U'→', true},
                {U'简', true}, {U'體', true}, {U'語', true}, {U'한', true},  // the language menu
+               {U'縦', true}, {U'書', true}, {U'き', true},                // an English label
                {U'打', false}, {U'猫', false}, {U'ダ', false}, {U'，', false}};
   for (ImFont* f : {fonts.body, fonts.small, fonts.heading})
     for (auto c : cases) EXPECT_EQ(has_glyph(f, c.cp), c.baked) << uint32_t(c.cp) << " at " << f->FontSize;

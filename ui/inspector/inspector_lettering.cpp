@@ -6,6 +6,7 @@
 #include "core/export/lettering.h"
 #include "imgui.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/ui_fonts.h"
 #include "ui/app/widget_probe.h"
 #include "ui/inspector/inspector_sections.h"
 
@@ -145,7 +146,7 @@ void lettering_section(SectionContext& ctx, SectionEdit& edit, PanelsTabRequests
 
   LetterOptions type = e.typography.value_or(LetterOptions::create_default());
   bool vertical = type.vertical;
-  if (probed_checkbox(t(ctx.lang, "Vertical Text (Manga 縦書き)", "日/中文竖排文字 (Vertical)", "##vertical").c_str(),
+  if (probed_checkbox(t(ctx.lang, VERTICAL_LETTERING_LABEL, "日/中文竖排文字 (Vertical)", "##vertical").c_str(),
                       &vertical)) {
     edit.record_change();
     type.vertical = vertical;
