@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -21,7 +23,16 @@ std::string labelled(std::string_view text, std::string_view id) { return fmt::f
 
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
-void left_group(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
+constexpr float TITLE_WIDTH = 115;  // the title field's width where the row has room
+
+// The widths of the row that do not depend on spacing: the left group with its title field
+// left out, and the right group, from the same texts the groups draw.
+struct RowWidths {
+  float left = 0, right = 0;
+};
+constexpr int LEFT_GAPS = 9, RIGHT_GAPS = 6;  // standard spacings inside each group
+
+void left_group(EditorApp& app, const ThemePalette& pal, UiLanguage lang, float title_width) {
   const UiFonts& fonts = app.ui_fonts;
   float frame_h = ImGui::GetFrameHeight();
 
@@ -68,7 +79,7 @@ void left_group(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
 
   // 10. The title, edited in place. Retitling is an unsaved change (autosave and the close
   // prompt must know of it) but no undo step; a protected book keeps its title.
-  ImGui::SetNextItemWidth(115);
+  ImGui::SetNextItemWidth(title_width);
   ImGuiInputTextFlags flags = app.project.protected_from_changes ? ImGuiInputTextFlags_ReadOnly : 0;
   if (ImGui::InputText("##book_title", &app.project.title, flags)) app.mark_book_changed();
   probe_item("##book_title");
@@ -176,6 +187,41 @@ void right_group(EditorApp& app, const ThemePalette& pal, UiLanguage lang, float
   }
 }
 
+RowWidths row_widths(const EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float pad = style.FramePadding.x * 2, frame_h = ImGui::GetFrameHeight();
+  auto button = [&](std::string_view text) { return text_width(text) + pad; };
+  RowWidths w;
+  w.left = sized_text_size(app.ui_fonts, "VEXLEN", 15.0f).x + 1 + 2 * (6 * 2 + 1);
+  static constexpr std::pair<std::string_view, std::string_view> BUTTONS[] = {
+      {"Library", "书架"}, {"New", "新建"},          {"Open", "打开"},           {"Save", "保存"},  {"Undo", "撤销"},
+      {"Redo", "重做"},    {"333 Layouts", "333 分镜"}, {"300 Balloons", "300 气泡"}, {"Reader", "阅读"}};
+  for (auto [en, zh] : BUTTONS) w.left += button(tr(lang, en, zh));
+  w.left += text_width(tr(lang, "Script", "剧本"));
+  std::string_view theme_text = pal.is_light ? tr(lang, "Dark", "炭黑") : tr(lang, "Light", "浅色");
+  w.right = filled_button_width(app.ui_fonts, tr(lang, "Export", "导出")) + text_width("?") + pad + 48 +
+            button(theme_text) + text_width(tr(lang, "Tools R", "工具居右")) + button(tr(lang, "Fit", "全页")) +
+            frame_h + style.ItemInnerSpacing.x + text_width(tr(lang, "Grid", "网格"));
+  return w;
+}
+
+// Where the row is too narrow for its texts (long labels at the smallest window), the title
+// field narrows first, then the spacing between controls, and the title again last: every
+// control stays whole, on its own place.
+struct RowFit {
+  float spacing, title_width;
+};
+RowFit fit_row(RowWidths w, float available, float spacing) {
+  constexpr int GAPS = LEFT_GAPS + RIGHT_GAPS + 1;  // and one between the groups
+  constexpr float ROOMY_TITLE = 64, LEAST_TITLE = 32, LEAST_SPACING = 3;
+  float fixed = w.left + w.right;
+  RowFit fit{spacing, std::clamp(available - fixed - GAPS * spacing, ROOMY_TITLE, TITLE_WIDTH)};
+  if (fixed + fit.title_width + GAPS * spacing <= available) return fit;
+  fit.spacing = std::clamp((available - fixed - ROOMY_TITLE) / GAPS, LEAST_SPACING, spacing);
+  fit.title_width = std::clamp(available - fixed - GAPS * fit.spacing, LEAST_TITLE, ROOMY_TITLE);
+  return fit;
+}
+
 }  // namespace
 
 void top_bar_ui(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
@@ -184,8 +230,12 @@ void top_bar_ui(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
   ImVec2 start = ImGui::GetCursorScreenPos();
   float row_y = std::floor(start.y + std::max(0.0f, (avail.y - ImGui::GetFrameHeight()) / 2));
   ImGui::SetCursorScreenPos(ImVec2(start.x, row_y));
-  left_group(app, pal, lang);
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  RowFit fit = fit_row(row_widths(app, pal, lang), avail.x, spacing.x);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(std::floor(fit.spacing * 4) / 4, spacing.y));
+  left_group(app, pal, lang, std::floor(fit.title_width));
   right_group(app, pal, lang, start.x + avail.x, row_y);
+  ImGui::PopStyleVar();
 }
 
 }  // namespace vx

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "ui/app/chrome.h"
 #include "ui/app/chrome_test_support.h"
 
@@ -155,6 +158,46 @@ TEST_F(TopBar, RightGroupStandsAtTheRightEdgeInOrder) {
     right = w->min.x;
   }
   EXPECT_GT(drawn("Grid")->min.x, drawn("Reader")->max.x);
+}
+
+// At the smallest window the program allows, in every interface language, each control of
+// the bar lies inside the window and on no other, so each one takes its own clicks.
+TEST_F(TopBar, EveryControlFitsTheMinimumWidthInEveryLanguage) {
+  ImGui::GetIO().DisplaySize = ImVec2(1080, 680);
+  for (int n = 0; n < 18; ++n) {
+    UiLanguage lang = n % 9;
+    app.palette = ThemePalette::for_theme(n >= 9);  // "Dunkel" is longer than "Hell"
+    app.ui_lang = lang;
+    ui.frame(app);
+    std::vector<const ProbedWidget*> bar;
+    for (const auto& w : ui.probe.widgets)
+      if (w.max.y <= 46) bar.push_back(&w);
+    ASSERT_EQ(bar.size(), 18u) << LANGUAGE_CODES[lang];
+    for (size_t i = 0; i < bar.size(); ++i) {
+      const ProbedWidget& a = *bar[i];
+      EXPECT_GE(a.min.x, 10 - 0.5f) << LANGUAGE_CODES[lang] << " " << a.label;
+      EXPECT_LE(a.max.x, 1080 - 10 + 0.5f) << LANGUAGE_CODES[lang] << " " << a.label;
+      EXPECT_GT(a.max.x - a.min.x, 8) << LANGUAGE_CODES[lang] << " " << a.label;
+      for (size_t j = i + 1; j < bar.size(); ++j) {
+        const ProbedWidget& b = *bar[j];
+        bool apart = a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f;
+        EXPECT_TRUE(apart) << LANGUAGE_CODES[lang] << ": " << a.label << " [" << a.min.x << ", " << a.max.x
+                           << "] and " << b.label << " [" << b.min.x << ", " << b.max.x << "]";
+      }
+    }
+  }
+  // The controls that were covered take their clicks.
+  app.palette = ThemePalette::for_theme(false);
+  for (auto [lang, grid, script] : {std::tuple{5, "Raster", "Skript"}, std::tuple{6, "Grille", "Scénario"}}) {
+    app.ui_lang = lang;
+    bool shown = app.show_grid, drawer = app.show_script_drawer;
+    ASSERT_TRUE(press(grid)) << grid;
+    EXPECT_NE(app.show_grid, shown) << grid;
+    ASSERT_TRUE(press(script)) << script;
+    EXPECT_NE(app.show_script_drawer, drawer) << script;
+  }
+  ASSERT_TRUE(press("Lecteur"));
+  EXPECT_TRUE(app.reader_mode);
 }
 
 }  // namespace
