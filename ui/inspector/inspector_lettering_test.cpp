@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <cmath>
+#include <vector>
+
 #include "ui/inspector/inspector_sections.h"
 
 #include "ui/inspector/inspector_test_support.h"
@@ -130,6 +133,37 @@ TEST_F(LetteringCard, DeleteRemovesTheElementAndTheSelection) {
   ASSERT_TRUE(click("Delete"));
   EXPECT_TRUE(page().elements.empty());
   EXPECT_FALSE(app.selected_element.has_value());
+}
+
+TEST_F(LetteringCard, SizeAndRotateStoreWhatThePointerGivesNotTheShownDigits) {
+  struct Case {
+    const char* label;
+    double ComicElement::*field;
+  } cases[] = {{"Size##el_size", &ComicElement::font_size}, {"Rotate##el_rotate", &ComicElement::rotation_degrees}};
+  show(InspectorTab::Panels);
+  for (const auto& c : cases) {
+    const ProbedWidget* w = ui.probe.find(c.label);
+    ASSERT_NE(w, nullptr) << c.label;
+    ImGuiIO& io = ImGui::GetIO();
+    float x = w->min.x + (w->max.x - w->min.x) * 0.3f, y = w->center().y;
+    io.MousePos = ImVec2(x, y);
+    ui.frame(app);
+    io.MouseDown[0] = true;
+    std::vector<double> seen;
+    for (int i = 0; i < 8; ++i) {  // one point a frame: well under one whole unit each
+      io.MousePos = ImVec2(x + i, y);
+      ui.frame_keeping_buttons(app);
+      seen.push_back(element().*c.field);
+    }
+    io.MouseDown[0] = false;
+    ui.frame(app);
+    bool fractional = false;
+    for (size_t i = 1; i < seen.size(); ++i) {
+      EXPECT_GT(seen[i], seen[i - 1]) << c.label << " step " << i;
+      fractional |= seen[i] != std::round(seen[i]);
+    }
+    EXPECT_TRUE(fractional) << c.label;
+  }
 }
 
 TEST(LinkTargetLabels, FirstEighteenCharactersNotBytes) {

@@ -159,7 +159,9 @@ static float shown_in_range(double stored, float lo, float hi) {
 
 bool edit_slider(const char* label, double& field, float lo, float hi, SectionEdit& edit, const char* format) {
   float v = shown_in_range(field, lo, hi);
-  bool moved = ImGui::SliderFloat(label, &v, lo, hi, format, ImGuiSliderFlags_AlwaysClamp);
+  // Continuous: the value follows the pointer, not the digits shown beside it.
+  bool moved =
+      ImGui::SliderFloat(label, &v, lo, hi, format, ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat);
   probe_item(label);
   if (!moved) return false;
   edit.record_change();
