@@ -28,6 +28,8 @@ TEST(BalloonList, CategoriesSearchAndTheEightyCardCap) {
   EXPECT_EQ(all[67], "comic_1");
   EXPECT_EQ(all[79], "comic_13");
   EXPECT_EQ(ids("All", " \t "), all);
+  EXPECT_EQ(ids("All", "\u3000\u00A0"), all);  // ideographic and no-break spaces
+  EXPECT_EQ(ids("Classic", "\u3000#3\u2003"), std::vector<std::string>{"classic_3"});
 
   std::vector<std::string> classic_1 = {"classic_1"};
   for (int n = 10; n <= 19; ++n) classic_1.push_back("classic_" + std::to_string(n));

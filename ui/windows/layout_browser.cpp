@@ -15,15 +15,7 @@
 
 namespace vx {
 
-std::string search_key(std::string_view text) {
-  constexpr std::string_view BLANKS = " \t\r\n\v\f";
-  size_t first = text.find_first_not_of(BLANKS);
-  if (first == std::string_view::npos) return {};
-  std::string key(text.substr(first, text.find_last_not_of(BLANKS) - first + 1));
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
+std::string search_key(std::string_view text) { return unicode_lower(trim_unicode(text)); }
 
 bool layout_filter(std::optional<uint8_t> category, std::string_view key, const LayoutEntry& entry) {
   if (category && *category != entry.category) return false;

@@ -32,6 +32,8 @@ TEST(LayoutFilter, CategoryAndSearch) {
   } cases[] = {
       {std::nullopt, "", 333},
       {std::nullopt, "  \t ", 333},  // blanks only: no search
+      {std::nullopt, "\u3000\u00A0\u2003", 333},            // ideographic, no-break, em spaces
+      {std::nullopt, "\u3000manga layout 1\u00A0", 1 + 10 + 100},
       {3, "   ", in_category(3)},
       {0, "", in_category(0)},
       {std::nullopt, "MANGA layout 1", 1 + 10 + 100},  // 1, 10..19, 100..199

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/model/unicode_text.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
 #include "ui/app/editor_app.h"
@@ -151,10 +152,8 @@ void new_line_editor(EditorApp& app, UiLanguage lang, bool editable) {
   probe_item("##new_text");
   draw_hint_if_empty(app.new_beat_text, trc(lang, "New script line...", "输入新的一行剧本或台词..."));
   if (probed_button(trc(lang, "+ Add to Script", "+ 添加到剧本"))) {
-    std::string_view text = app.new_beat_text;
-    auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first != std::string_view::npos) {
-      text = text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
+    std::string_view text = trim_unicode(app.new_beat_text);
+    if (!text.empty()) {
       std::optional<std::string> speaker;
       if (app.new_beat_type == BeatType::Dialogue) speaker = app.new_beat_speaker;
       app.push_undo();

@@ -98,8 +98,13 @@ TEST_F(ScriptDrawer, AddingLinesAndDeletingBeats) {
   EXPECT_EQ(app.project.script.size(), 2u);
   EXPECT_TRUE(app.undo_stack.empty());
 
+  app.new_beat_text = "\u3000\u00A0\u2028 ";  // ideographic, no-break, line separator
+  ASSERT_TRUE(ui.click(app, "+ Add to Script"));
+  EXPECT_EQ(app.project.script.size(), 2u);
+  EXPECT_TRUE(app.undo_stack.empty());
+
   app.new_beat_speaker = "";
-  app.new_beat_text = "  Go! \n";
+  app.new_beat_text = "\u3000 Go!\u00A0\n";
   ASSERT_TRUE(ui.click(app, "+ Add to Script"));
   ASSERT_EQ(app.project.script.size(), 3u);
   EXPECT_EQ(app.project.script[2].type, BeatType::Dialogue);
