@@ -30,7 +30,7 @@ std::filesystem::path write_magenta_png(const std::filesystem::path& file) {
 TEST(BookFilesWindow, SaveThroughTheDialogThenPasteAPicture) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
   Display* d = XOpenDisplay(nullptr);
-  if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   auto dir = fresh_test_dir("book_files_window");
   ChildProcess program = start_program(dir / "home");
   ASSERT_GT(program.pid, 0);

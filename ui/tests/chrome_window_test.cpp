@@ -110,9 +110,9 @@ bool banner_with_buttons(Program& p, std::vector<int>& buttons) {
 
 struct ChromeWindow : ::testing::Test {
   void SetUp() override {
-    if (!std::getenv("VX_PROGRAM")) GTEST_SKIP() << "VX_PROGRAM names the vexlen binary";
+    ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
     d = XOpenDisplay(nullptr);
-    if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+    ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   }
   void TearDown() override {
     if (d) XCloseDisplay(d);

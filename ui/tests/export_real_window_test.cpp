@@ -47,9 +47,8 @@ class ExportRealWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
     d_ = XOpenDisplay(nullptr);
-    if (!d_) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
-    if (run_command({"sh", "-c", "command -v xdotool >/dev/null 2>&1"}) != 0)
-      GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_NE(d_, nullptr) << "no X display (make test runs this under Xvfb)";
+    ASSERT_EQ(run_command({"sh", "-c", "command -v xdotool >/dev/null 2>&1"}), 0) << "xdotool is not installed";
     root_ = fresh_test_dir("export_real_window");
   }
   void TearDown() override {
@@ -102,10 +101,9 @@ TEST_F(ExportRealWindow, CtrlEExportsAPdfAndSigtermDuringAnExportExitsCleanly) {
   ASSERT_TRUE(click_at(window_, button->x, button->y));
   auto first = dialog(10);
   if (!first) {
-    // This build's desktop has no file dialog: the export cannot start. Leaving with the
-    // window open must still be clean.
+    // Leaving with the export window open must still be clean.
     EXPECT_EQ(program_.stop(), 0) << "it did not exit cleanly";
-    GTEST_SKIP() << "no save dialog appeared: the desktop's file dialogs are not in this build";
+    FAIL() << "no save dialog appeared";
   }
   auto pdf = root_ / "sample.pdf";
   answer(*first, pdf);

@@ -50,7 +50,7 @@ TEST(Startup, WithoutADisplayItSaysSoAndExits) {
 TEST(Startup, TheTitleIsUtf8InTheCLocale) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
   Display* d = XOpenDisplay(nullptr);
-  if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   ChildProcess program = start_program(fresh_test_dir("startup_c_locale"), {.env = {"LC_ALL=C", "LANG=C"}});
   ASSERT_GT(program.pid, 0);
   const std::string want = "Vexlen \xE2\x80\x94 Aerolark";  // the dash is U+2014

@@ -40,8 +40,9 @@ bool reader_shown(const WindowImage& s) {
 
 TEST(RealWindowTour, SmokeScreenshotsLeaveSixPicturesAndNoPreferences) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  if (Display* d = XOpenDisplay(nullptr)) XCloseDisplay(d);
-  else GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
+  XCloseDisplay(d);
   fs::path home = fresh_test_dir("tour_window_home"), shots = fresh_test_dir("tour_window_shots");
 
   ChildProcess program = start_program(home, {.args = {"--smoke-screenshots", shots.string()}});
@@ -69,10 +70,10 @@ TEST(RealWindowTour, SmokeScreenshotsLeaveSixPicturesAndNoPreferences) {
 TEST(RealWindowReader, TheReaderButtonShowsTheReader) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
   Display* d = XOpenDisplay(nullptr);
-  if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   if (!has_xtest(d)) {
     XCloseDisplay(d);
-    GTEST_SKIP() << "the X server has no XTest";
+    FAIL() << "the X server has no XTest";
   }
   ChildProcess program = start_program(fresh_test_dir("reader_window"));
   ASSERT_GT(program.pid, 0);
@@ -87,9 +88,9 @@ TEST(RealWindowReader, TheReaderButtonShowsTheReader) {
         return near(s.pixel(s.width / 2, 8), PANEL) && top_bar_buttons(s).second.size() >= 9;
       },
       30);
-  std::string skipped;
+  std::string missing;
   if (!editor) {
-    skipped = "the top bar shows no row of buttons with a Reader button";
+    missing = "the top bar shows no row of buttons with a Reader button";
   } else {
     auto [row, spans] = top_bar_buttons(*editor);
     EXPECT_FALSE(reader_shown(*editor));
@@ -102,7 +103,7 @@ TEST(RealWindowReader, TheReaderButtonShowsTheReader) {
 
   EXPECT_EQ(program.stop(30), 0) << "it did not exit cleanly";
   XCloseDisplay(d);
-  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  if (!missing.empty()) ADD_FAILURE() << missing;
 }
 
 }  // namespace
