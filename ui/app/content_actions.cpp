@@ -166,7 +166,10 @@ void EditorApp::open_pdf_import(const std::filesystem::path& path) {
   // from is held to the picture files' limit before anything is read.
   std::error_code ec;
   if (auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_IMPORT_FILE_BYTES) {
-    set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
+    if (uses_chinese_template(ui_lang))
+      set_status_string(fmt::format("读取 PDF 失败：文件大于 {} 字节", MAX_IMPORT_FILE_BYTES));
+    else
+      set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
     return;
   }
   auto count = count_pdf_pages(path.string());

@@ -158,6 +158,10 @@ TEST_F(Content, DroppedFilesThatAreNoPicturesAreRefusedUnread) {
   drop.dropped_files = {huge_pdf};
   ui.frame(app, drop);
   EXPECT_EQ(status(), "Failed to read PDF: the file is larger than 1073741824 bytes");
+  app.ui_lang = 1;
+  ui.frame(app, drop);
+  EXPECT_EQ(status(), "读取 PDF 失败：文件大于 1073741824 字节");
+  app.ui_lang = 0;
   EXPECT_FALSE(app.pdf_import_path);
   EXPECT_EQ(app.project.title, "Unsaved");
   EXPECT_TRUE(page().placed_images.empty());

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "core/export/font_set.h"
 #include "ui/app/editor_app.h"
 
@@ -29,13 +31,14 @@ void WakeLink::disable() {
 // ---- Export ----
 
 ExportOutcome run_export_job(const Exporter& exporter, const ComicProject& book, const ExportRequest& request,
-                             const FontSet& fonts) {
+                             const FontSet& fonts, UiLanguage lang) {
   try {
     return exporter ? exporter(book, request, fonts) : export_project(book, request, fonts);
   } catch (const std::exception& e) {
-    return std::unexpected(std::string("Export failed: ") + e.what());
+    if (uses_chinese_template(lang)) return std::unexpected(fmt::format("导出失败：{}", e.what()));
+    return std::unexpected(fmt::format("Export failed: {}", e.what()));
   } catch (...) {
-    return std::unexpected(std::string("Export failed."));
+    return std::unexpected(std::string(tr(lang, "Export failed.", "导出失败。")));
   }
 }
 
@@ -49,16 +52,17 @@ void start_export(EditorApp& app, ExportRequest request) {
   auto [tx, rx] = one_shot_channel<ExportOutcome>();
   app.export_rx = std::move(rx);
   auto failed = start_detached([tx = std::move(tx), book = std::move(book), request = std::move(request),
-                                fonts = std::move(fonts), exporter = app.exporter,
+                                fonts = std::move(fonts), exporter = app.exporter, lang = app.ui_lang,
                                 wake = app.worker_wake.link()]() mutable {
-    ExportOutcome outcome = run_export_job(exporter, book, request, fonts);
+    ExportOutcome outcome = run_export_job(exporter, book, request, fonts, lang);
     tx.send(std::move(outcome));
     if (wake) wake->wake();
   });
   if (failed) {
     app.export_running = false;
     app.export_rx.reset();
-    app.last_export = std::unexpected("Could not start the export: " + *failed);
+    if (uses_chinese_template(app.ui_lang)) app.last_export = std::unexpected(fmt::format("无法开始导出：{}", *failed));
+    else app.last_export = std::unexpected(fmt::format("Could not start the export: {}", *failed));
   }
 }
 
@@ -73,7 +77,8 @@ void poll_export(EditorApp& app) {
   app.export_running = false;
   app.export_rx.reset();
   app.last_export = poll == ChannelPoll::Taken ? std::move(*got)
-                                               : ExportOutcome(std::unexpected(std::string("The export ended without a result.")));
+                                               : ExportOutcome(std::unexpected(std::string(tr(
+                                                     app.ui_lang, "The export ended without a result.", "导出已结束，但没有结果。"))));
   // With its window closed a failure would go unseen.
   if (!app.last_export->has_value() && !app.show_export) app.set_status_string(app.last_export->error());
 }

@@ -15,6 +15,7 @@
 #include "core/model/result.h"
 #include "core/model/uuid.h"
 #include "ui/app/book_files.h"  // RECOVERY_FILE_NAME
+#include "ui/app/translation.h"
 #include "ui/app/worker_channel.h"
 
 namespace vx {
@@ -42,7 +43,7 @@ void start_export(EditorApp& app, ExportRequest request);
 // The job bodies, on the worker's thread. Neither throws: an exception becomes the export's
 // error outcome, and the autosave reports completion whatever happened.
 ExportOutcome run_export_job(const Exporter& exporter, const ComicProject& book, const ExportRequest& request,
-                             const FontSet& fonts);
+                             const FontSet& fonts, UiLanguage lang = 0);
 void run_autosave_job(const ComicProject& book, const std::filesystem::path& path);
 
 // ---- PDF pages rendered away from the interface ----

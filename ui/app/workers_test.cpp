@@ -110,6 +110,37 @@ TEST_F(ExportJob, AJobThatEndsWithoutAWordCountsAsFinished) {
   EXPECT_FALSE(app.export_running);
 }
 
+TEST_F(ExportJob, FailureTextsFollowTheInterfaceLanguage) {
+  struct Case {
+    UiLanguage lang;
+    const char* thrown;
+    const char* ended;
+  } cases[] = {
+      {1, "导出失败：out of pixels", "导出已结束，但没有结果。"},
+      {2, "导出失败：out of pixels", "导出已结束，但没有结果。"},
+      {5, "Export failed: out of pixels", "The export ended without a result."},
+  };
+  app.show_export = false;
+  for (const auto& c : cases) {
+    app.ui_lang = c.lang;
+    app.exporter = [](const ComicProject&, const ExportRequest&, const FontSet&) -> Result<ExportResult> {
+      throw std::runtime_error("out of pixels");
+    };
+    start_export(app, request());
+    finish_export();
+    ASSERT_TRUE(app.last_export && !app.last_export->has_value());
+    EXPECT_EQ(app.last_export->error(), c.thrown) << int(c.lang);
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text, c.thrown) << int(c.lang);
+
+    app.export_running = true;
+    app.export_rx = one_shot_channel<ExportOutcome>().second;
+    ui.frame(app);
+    ASSERT_TRUE(app.last_export && !app.last_export->has_value());
+    EXPECT_EQ(app.last_export->error(), c.ended) << int(c.lang);
+  }
+}
+
 // The program ends (its app gone, exit() run) while an export is still rendering on its
 // detached worker: the process must end cleanly with its own status.
 TEST(WorkersAtExit, LeavingWhileAnExportRunsExitsCleanly) {

@@ -108,7 +108,8 @@ void start_import_all(EditorApp& app) {
   });
   if (failed) {
     app.pdf_import_job.reset();
-    app.set_status_string("Could not start the PDF import: " + *failed);
+    if (uses_chinese_template(app.ui_lang)) app.set_status_string(fmt::format("无法开始导入 PDF：{}", *failed));
+    else app.set_status_string(fmt::format("Could not start the PDF import: {}", *failed));
   }
 }
 
@@ -139,7 +140,8 @@ bool take_rendered_pages(EditorApp& app) {
   std::optional<PdfPagesRendered> rendered;
   ChannelPoll poll = job.rx.try_take(rendered);
   if (poll == ChannelPoll::Empty) return false;
-  if (poll == ChannelPoll::Disconnected) app.set_status_string("The PDF import ended without a result.");
+  if (poll == ChannelPoll::Disconnected)
+    app.set_status(tr(app.ui_lang, "The PDF import ended without a result.", "PDF 导入已结束，但没有结果。"));
   else if (job.book_id == app.project.id) add_rendered_pages(app, *rendered);
   return true;  // pages for a book that is no longer open are dropped
 }
