@@ -80,6 +80,7 @@ struct FakeDesktop {
   std::deque<std::optional<std::filesystem::path>> open_answers, save_answers, folder_answers;
   std::vector<FileDialogRequest> open_requests, save_requests;
   int folder_requests = 0;
+  std::vector<std::filesystem::path> folder_starts;  // the start folder of each folder pick
   std::optional<ClipboardImage> clipboard_image;
   std::optional<std::string> clipboard_text;
 
@@ -99,8 +100,9 @@ struct FakeDesktop {
       save_requests.push_back(r);
       return next(save_answers);
     };
-    d.pick_folder = [this, next] {
+    d.pick_folder = [this, next](const FileDialogRequest& r) {
       ++folder_requests;
+      folder_starts.push_back(r.start_folder);
       return next(folder_answers);
     };
     d.clipboard_image = [this] { return clipboard_image; };

@@ -36,7 +36,7 @@ void EditorApp::new_blank_comic() {
 
 void EditorApp::open_dialog() {
   FileDialogRequest request{{{"Vexlen", {std::string(PROJECT_EXTENSION)}}}, ""};
-  auto chosen = desktop.open_file ? desktop.open_file(request) : std::nullopt;
+  auto chosen = ask_open_file(request);
   if (chosen) open_project(*chosen);
 }
 
@@ -57,7 +57,7 @@ void EditorApp::save() {
   } else {
     FileDialogRequest request{{{"Vexlen Project", {std::string(PROJECT_EXTENSION)}}},
                               safe_file_stem(project.title) + ".orrincomic"};
-    auto chosen = desktop.save_file ? desktop.save_file(request) : std::nullopt;
+    auto chosen = ask_save_file(request);
     if (!chosen) return;
     target = *chosen;
   }

@@ -130,7 +130,7 @@ void EditorApp::import_art_dialog(std::optional<Uuid> target_panel) {
   if (!can_edit()) return;
   FileFilter filter{"Images / SVG / PSD / PDF", {}};
   for (auto ext : IMPORT_IMAGE_EXTENSIONS) filter.extensions.emplace_back(ext);
-  auto chosen = desktop.open_file ? desktop.open_file(FileDialogRequest{{filter}, ""}) : std::nullopt;
+  auto chosen = ask_open_file(FileDialogRequest{{filter}, ""});
   if (!chosen) return;
   if (has_extension(*chosen, "pdf")) open_pdf_import(*chosen);
   else import_art(*chosen, target_panel);
@@ -223,8 +223,7 @@ void EditorApp::paste_clipboard() {
 
 void EditorApp::import_script_dialog() {
   if (!can_edit()) return;
-  auto chosen = desktop.open_file ? desktop.open_file(FileDialogRequest{{{"Text Script", {"txt", "md"}}}, ""})
-                                  : std::nullopt;
+  auto chosen = ask_open_file(FileDialogRequest{{{"Text Script", {"txt", "md"}}}, ""});
   if (!chosen) return;
   bool refused = false;
   auto bytes = read_import_file(*chosen, refused);

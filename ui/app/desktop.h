@@ -25,6 +25,7 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   std::string default_name;  // save dialogs: the name filled in; its extension is appended
                              // to a chosen name that has none of the filters' extensions
+  std::filesystem::path start_folder;  // where the dialog opens; empty: the home folder
 };
 
 // A picture on the clipboard: straight RGBA8, top row first.
@@ -36,7 +37,7 @@ struct ClipboardImage {
 struct Desktop {
   std::function<std::optional<std::filesystem::path>(const FileDialogRequest&)> open_file;
   std::function<std::optional<std::filesystem::path>(const FileDialogRequest&)> save_file;
-  std::function<std::optional<std::filesystem::path>()> pick_folder;
+  std::function<std::optional<std::filesystem::path>(const FileDialogRequest&)> pick_folder;  // no filters
   std::function<std::optional<ClipboardImage>()> clipboard_image;
   std::function<std::optional<std::string>()> clipboard_text;
 };

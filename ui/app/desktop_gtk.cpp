@@ -79,9 +79,12 @@ std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, co
     for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, case_insensitive_pattern(ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
+  // Never the folder the program was started from, which GTK would otherwise show.
+  std::filesystem::path start = !folder.empty() ? folder : request.start_folder;
+  if (start.empty()) start = g_get_home_dir();
+  gtk_file_chooser_set_current_folder(chooser, start.c_str());
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (!current_name.empty()) gtk_file_chooser_set_current_name(chooser, current_name.c_str());
   }
   std::optional<std::filesystem::path> chosen;
@@ -217,7 +220,11 @@ Desktop gtk_desktop(SDL_Window* window) {
   Desktop d;
   d.open_file = dialog([](const FileDialogRequest& r) { return run_chooser(GTK_FILE_CHOOSER_ACTION_OPEN, r); });
   d.save_file = dialog([](const FileDialogRequest& r) { return save_dialog(r); });
-  d.pick_folder = dialog([] { return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, FileDialogRequest{}); });
+  d.pick_folder = dialog([](const FileDialogRequest& r) {
+    FileDialogRequest folder_only;  // filters would hide the folders
+    folder_only.start_folder = r.start_folder;
+    return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, folder_only);
+  });
   d.clipboard_image = [x11] { return start_gtk(x11) ? clipboard_image() : std::nullopt; };
   d.clipboard_text = [x11] { return start_gtk(x11) ? clipboard_text() : std::nullopt; };
   return d;

@@ -39,6 +39,7 @@
 #include "core/model/shared_text.h"
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
+#include "ui/app/dialog_folders.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -187,6 +188,7 @@ struct EditorApp {
   std::optional<std::pair<uint32_t, Texture>> pdf_preview;
   std::optional<PdfPreviewFailure> pdf_preview_failed;  // tried again only after a move to another page
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
+  DialogFolders dialog_folders;  // where the file dialogs open
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;
@@ -297,6 +299,11 @@ struct EditorApp {
   // Book file actions (book_actions.cpp).
   void new_blank_comic();   // guarded; installs "Untitled Comic" without a path
   void open_dialog();       // the open-file dialog, then open_project
+  // The desktop's dialogs, opened where dialog_folders says (dialog_folders.cpp); none when
+  // cancelled or when the desktop has no such dialog.
+  std::optional<std::filesystem::path> ask_open_file(FileDialogRequest request);
+  std::optional<std::filesystem::path> ask_save_file(FileDialogRequest request);
+  std::optional<std::filesystem::path> ask_folder();
   void save();              // to the book's path, or one the save dialog gives
   void refresh_bookshelf(); // bookshelf_entries from the Books folder
 

@@ -135,7 +135,7 @@ std::optional<std::string> font_file_refusal(const std::filesystem::path& path) 
 }
 
 void import_font(EditorApp& app) {
-  auto path = app.desktop.open_file ? app.desktop.open_file({{{"Fonts", {"ttf", "otf", "ttc"}}}, ""}) : std::nullopt;
+  auto path = app.ask_open_file({{{"Fonts", {"ttf", "otf", "ttc"}}}, ""});
   if (!path) return;
   // A FIFO or device would block the font reader, and a huge file would fill memory: both are
   // refused from the file's status, before it is opened.
@@ -171,9 +171,7 @@ void import_font(EditorApp& app) {
 
 void load_reference_image(EditorApp& app) {
   if (!app.can_edit()) return;
-  auto path = app.desktop.open_file
-                  ? app.desktop.open_file({{{"Reference Image", {"png", "jpg", "jpeg", "webp", "bmp"}}}, ""})
-                  : std::nullopt;
+  auto path = app.ask_open_file({{{"Reference Image", {"png", "jpg", "jpeg", "webp", "bmp"}}}, ""});
   if (!path) return;
   auto bytes = read_regular_file(*path, MAX_INSPECTOR_FILE_BYTES);
   if (!bytes) return;  // silently, as a picture that does not decode

@@ -185,8 +185,8 @@ void carry_out(EditorApp& app, UiLanguage lang, ShelfChoices& c) {
       app.set_status(tr(lang, "Saved to My Comics bookshelf", "已保存一份到「我的书架」"));
     }
   }
-  if (c.scan_backup && app.desktop.pick_folder) {
-    if (auto folder = app.desktop.pick_folder()) {
+  if (c.scan_backup) {
+    if (auto folder = app.ask_folder()) {
       BookshelfScan scan = scan_bookshelf_folder(*folder);
       app.backup_entries = std::move(scan.entries);
       app.backup_skipped = std::move(scan.skipped);

@@ -194,7 +194,7 @@ void outcome_line(const EditorApp& app, const ThemePalette& pal) {
 
 void start_export_from_dialog(EditorApp& app) {
   if (app.export_running || !app.desktop.save_file) return;
-  auto path = app.desktop.save_file(export_dialog_request(app));
+  auto path = app.ask_save_file(export_dialog_request(app));
   if (!path) return;  // cancelled: nothing at all
   start_export(app, build_export_request(app, *path));
 }
