@@ -123,6 +123,17 @@ TEST_F(PageStrip, PlusAddsAPageThroughTheAction) {
   ASSERT_TRUE(row);
   EXPECT_GT(plus->min.x, row->min.x + 80);  // at the right end of the header
   EXPECT_LT(plus->max.y, row->min.y);
+
+  open_book(2);
+  app.current_page = 0;
+  ASSERT_TRUE(press("+##add_page"));
+  EXPECT_EQ(page_names(), (std::vector<std::string>{"Page 1", "Page 2", "Page 3"}));
+  EXPECT_EQ(app.current_page, 2u);  // the new page, at the end
+  EXPECT_TRUE(app.dirty);
+  ui.frame(app);
+  EXPECT_TRUE(drawn("thumb##2"));
+  app.undo();
+  EXPECT_EQ(app.project.pages.size(), 2u);  // one undo step
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tuple>
 #include <vector>
 
 #include "ui/app/chrome.h"
 #include "ui/app/chrome_test_support.h"
+#include "core/model/project_file.h"
 
 namespace vx {
 namespace {
@@ -61,6 +64,27 @@ TEST_F(TopBar, WindowButtonsSetTheirFlagsWithoutThePrompt) {
   }
   ui.frame(app);
   EXPECT_FALSE(drawn("Library"));  // the reader has no top bar of the editor
+}
+
+TEST_F(TopBar, LibraryScansTheBooksFolderAgainEachTime) {
+  auto shelf_titles = [&] {
+    std::vector<std::string> titles;
+    for (const auto& e : app.bookshelf_entries) titles.push_back(e.project.title);
+    std::sort(titles.begin(), titles.end());
+    return titles;
+  };
+  std::filesystem::create_directories(books_dir());
+  ComicProject harbor = ComicProject::create("Harbor"), dune = ComicProject::create("Dune");
+  ASSERT_TRUE(save_project(harbor, books_dir() / "harbor.orrincomic"));
+  ASSERT_TRUE(press("Library"));
+  EXPECT_EQ(shelf_titles(), std::vector<std::string>{"Harbor"});
+  // Books that arrived or went while the window was open show at the next press.
+  ASSERT_TRUE(save_project(dune, books_dir() / "dune.orrincomic"));
+  std::filesystem::remove(books_dir() / "harbor.orrincomic");
+  ASSERT_TRUE(press("Library"));
+  EXPECT_EQ(shelf_titles(), std::vector<std::string>{"Dune"});
+  ui.frame(app);
+  EXPECT_TRUE(drawn("Open##shelf0"));
 }
 
 TEST_F(TopBar, UndoAndRedoFollowTheirStacks) {

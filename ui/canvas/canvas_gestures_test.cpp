@@ -200,5 +200,24 @@ TEST_F(CanvasTools, FillSeedsAreClampedToThePage) {
   }
 }
 
+TEST_F(CanvasTools, EyedropperTakesThePixelsColourIntoTheBrushCmykAndPreferences) {
+  page().background_hex = "#336699";
+  page().layers.back().strokes.push_back(
+      {Uuid::create(), BrushTip::Monoline, "#CC2211", 40, 1, 0, {{200, 300, 1}, {500, 300, 1}}});
+  app.mark_changed();
+  settle();
+  app.current_tool = Tool::Eyedropper;
+  for (auto [where, hex] : {std::pair{CanvasPoint{350, 302}, "#CC2211"}, std::pair{CanvasPoint{350, 600}, "#336699"}}) {
+    click(where);
+    EXPECT_EQ(app.brush.color_hex, hex);
+    auto cmyk = hex_to_cmyk(hex);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(app.ink_cmyk[i], cmyk[i]) << hex << " " << i;
+    EXPECT_EQ(load_prefs().brush.color_hex, hex);
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text, std::string("Picked color ") + hex);
+  }
+  EXPECT_TRUE(app.undo_stack.empty());  // the brush is no part of the book
+}
+
 }  // namespace
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "core/drawing/page_pixmap.h"
 #include "core/model/base64.h"
 #include "ui/app/app_test_support.h"
+#include "ui/canvas/canvas_test_support.h"
 
 namespace vx {
 namespace {
@@ -132,6 +133,35 @@ TEST_F(Canvas, AnOutOfRangeViewIsBroughtBackBeforeDrawing) {
       EXPECT_TRUE(std::isfinite(app.pan[0]));
     }
   }
+}
+
+struct CanvasMenu : testing::CanvasFixture {
+  // Right-click on the canvas, then the pointer over "Zoom" until its items show.
+  bool open_zoom_items() {
+    click_screen({669, 459}, 1);  // the middle of the canvas, at any zoom
+    const ProbedWidget* zoom = ui.probe.find("Zoom");
+    if (!zoom) return false;
+    move_to({zoom->center().x, zoom->center().y});
+    for (int i = 0; i < 12 && !ui.probe.find("200%##zoom_to"); ++i) step();
+    step();  // a menu that just opened moves once
+    return ui.probe.find("200%##zoom_to") != nullptr;
+  }
+};
+
+TEST_F(CanvasMenu, ZoomItemsZoomTheCanvas) {
+  const float fit = app.zoom;
+  for (auto [label, zoom] : {std::pair{"50%##zoom_to", 0.5f}, std::pair{"200%##zoom_to", 2.0f},
+                             std::pair{"100%##zoom_to", 1.0f}}) {
+    ASSERT_TRUE(open_zoom_items()) << label;
+    ASSERT_TRUE(ui.click(app, label)) << label;
+    EXPECT_EQ(app.zoom, zoom) << label;
+    settle();
+    EXPECT_FALSE(ui.probe.find("+ Speech Balloon")) << "the menu closes";
+  }
+  ASSERT_TRUE(open_zoom_items());
+  ASSERT_TRUE(ui.click(app, "Fit Page##zoom_fit"));
+  step();
+  EXPECT_FLOAT_EQ(app.zoom, fit);
 }
 
 }  // namespace

@@ -121,6 +121,68 @@ TEST_F(ScriptDrawer, AddingLinesAndDeletingBeats) {
   EXPECT_EQ(app.project.script.size(), 3u);
 }
 
+TEST_F(ScriptDrawer, SyncBringsTheUnlockedLinkedLetteringUpToDate) {
+  auto& pages = app.project.pages;
+  for (auto& page : pages)
+    for (auto& e : page.elements) e.text = "Stale";
+  const uint64_t revision = app.page_revisions[pages[1].id];
+  app.dirty = false;
+  ASSERT_TRUE(ui.click(app, "Sync##sync0"));
+  EXPECT_EQ(pages[0].elements.back().text, "Hello");
+  EXPECT_EQ(pages[1].elements[pages[1].elements.size() - 2].text, "Hello");
+  EXPECT_EQ(pages[1].elements.back().text, "Stale");  // locked
+  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_GT(app.page_revisions[pages[1].id], revision) << "the other page must be drawn again";
+
+  // With no element left showing it, the beat is no longer placed and loses its Sync.
+  for (auto& page : pages)
+    std::erase_if(page.elements, [&](const ComicElement& e) { return e.script_id == app.project.script[0].id; });
+  ASSERT_TRUE(ui.click(app, "Sync##sync0"));
+  EXPECT_FALSE(app.project.script[0].is_placed);
+  ui.frame(app);
+  EXPECT_EQ(ui.probe.find("Sync##sync0"), nullptr);
+}
+
+TEST_F(ScriptDrawer, SpeakersAreEditedInPlaceWithoutAnUndoStep) {
+  EXPECT_EQ(ui.probe.find("speaker##1"), nullptr) << "a caption has no speaker";
+  app.dirty = false;
+  ASSERT_TRUE(ui.click(app, "speaker##0"));
+  ui.type_text(app, "K");
+  EXPECT_EQ(app.project.script[0].speaker, std::optional<std::string>("MiraK"));
+  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(app.project.pages[0].elements.back().text, "Hello") << "the speaker is not the lettering";
+}
+
+TEST_F(ScriptDrawer, TheNewLineTypeButtonsChooseTheBeatAndItsSpeaker) {
+  struct Case {
+    const char* button;
+    BeatType type;
+    bool speaker_field;
+  } cases[] = {
+      {"SFX##new", BeatType::SoundEffect, false},
+      {"Cap", BeatType::Caption, false},
+      {"Pnl", BeatType::Panel, false},
+      {"Dlg", BeatType::Dialogue, true},
+  };
+  app.new_beat_speaker = "Oto";
+  for (const auto& c : cases) {
+    for (int i = 0; i < 20; ++i) ui.frame(app);  // past the double-click time of the last click
+    ASSERT_TRUE(ui.click(app, c.button)) << c.button;
+    EXPECT_EQ(app.new_beat_type, c.type) << c.button;
+    ui.frame(app);
+    EXPECT_EQ(ui.probe.find("##new_speaker") != nullptr, c.speaker_field) << c.button;
+    app.new_beat_text = c.button;
+    ASSERT_TRUE(ui.click(app, "+ Add to Script")) << c.button;
+    const ScriptBeat& added = app.project.script.back();
+    EXPECT_EQ(added.type, c.type) << c.button;
+    EXPECT_EQ(added.speaker, c.speaker_field ? std::optional<std::string>("Oto") : std::nullopt) << c.button;
+    EXPECT_EQ(app.new_beat_type, c.type) << "the type stays for the next line";
+  }
+  EXPECT_EQ(app.project.script.size(), 2u + std::size(cases));
+}
+
 TEST_F(ScriptDrawer, AProtectedBookShowsTheScriptReadOnly) {
   app.project.protected_from_changes = true;
   ui.frame(app);
