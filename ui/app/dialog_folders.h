@@ -1,7 +1,8 @@
 // ui/app/dialog_folders.h: where the file dialogs open.
 //
-// A dialog opens in the open book's folder; a book without one (a sample, a new book) opens
-// it in the folder the last dialog for the same kind of file was answered in this session.
+// A dialog opens in the open book's folder; a book without one (a sample, a new book, a book
+// of the bookshelf) opens it in the folder the last dialog for the same kind of file was
+// answered in this session.
 // The kind is the list of extensions the dialog offers; folder pickers are a kind of their own.
 // With neither, the request names no folder and the desktop opens its home folder.
 #pragma once

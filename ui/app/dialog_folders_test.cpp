@@ -65,6 +65,12 @@ TEST_F(DialogFoldersTest, EveryDialogStartsInTheOpenBooksFolderWhileItHasOne) {
   EXPECT_EQ(app.ask_folder(), std::nullopt);
   EXPECT_EQ(ui.desktop.folder_starts.back(), home);
 
+  // A book of the bookshelf, in the program's own folder: as a book without one.
+  fs::create_directories(books_dir());
+  app.install_project(ComicProject::create("Shelved"), books_dir() / "Shelved.orrincomic");
+  app.import_script_dialog();
+  EXPECT_EQ(last_open_start(), scripts);
+
   // A book whose folder has gone: as a book without one.
   app.install_project(ComicProject::create("Moved"), gone / "Moved.orrincomic");
   fs::remove_all(gone);
