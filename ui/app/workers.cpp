@@ -76,9 +76,12 @@ void poll_export(EditorApp& app) {
   if (poll == ChannelPoll::Empty) return;
   app.export_running = false;
   app.export_rx.reset();
-  app.last_export = poll == ChannelPoll::Taken ? std::move(*got)
-                                               : ExportOutcome(std::unexpected(std::string(tr(
-                                                     app.ui_lang, "The export ended without a result.", "导出已结束，但没有结果。"))));
+  if (poll == ChannelPoll::Taken) {
+    app.last_export = std::move(*got);
+  } else {
+    std::string_view ended = tr(app.ui_lang, "The export ended without a result.", "导出已结束，但没有结果。");
+    app.last_export = ExportOutcome(std::unexpected(std::string(ended)));
+  }
   // With its window closed a failure would go unseen.
   if (!app.last_export->has_value() && !app.show_export) app.set_status_string(app.last_export->error());
 }
