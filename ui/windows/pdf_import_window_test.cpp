@@ -184,5 +184,18 @@ TEST_F(PdfImport, ImportsThatRenderNothingChangeNothingAndSayWhy) {
   }
 }
 
+TEST_F(PdfImport, AJobThatEndsWithoutAWordSaysSoInTheInterfaceLanguage) {
+  for (auto [lang, text] : {std::pair<UiLanguage, const char*>{0, "The PDF import ended without a result."},
+                            std::pair<UiLanguage, const char*>{1, "PDF 导入已结束，但没有结果。"}}) {
+    open(three);
+    app.ui_lang = lang;
+    app.status.reset();
+    app.pdf_import_job = PdfImportJob{one_shot_channel<PdfPagesRendered>().second, three, app.project.id};
+    wait_until_closed();
+    ASSERT_TRUE(app.status) << int(lang);
+    EXPECT_EQ(app.status->text, text);
+  }
+}
+
 }  // namespace
 }  // namespace vx
