@@ -103,7 +103,7 @@ constexpr size_t KEPT_FRAME_BYTES = size_t{24} << 20, KEPT_FRAMES = 16;
 struct KeptStep {
   Digest digest;
   std::function<void(PagePixmap&)> draw;
-  std::optional<PixelBox> reach;
+  std::function<std::optional<PixelBox>()> reach;
   std::optional<TileSet> tiles;  // where it draws, once asked
 };
 
@@ -210,7 +210,8 @@ TileSet tiles_in(PixelBox box, uint32_t w, uint32_t h) {
 }
 
 const TileSet& tiles_of(KeptStep& step, uint32_t w, uint32_t h) {
-  if (!step.tiles && step.reach) step.tiles = tiles_in(*step.reach, w, h);
+  if (!step.tiles && step.reach)
+    if (std::optional<PixelBox> box = step.reach()) step.tiles = tiles_in(*box, w, h);
   if (!step.tiles) {
     if (PagePixmap* probe = raster_of(rasters.probe, w, h)) {
       step.draw(*probe);
@@ -250,7 +251,7 @@ void copy_box(PagePixmap& to, const PagePixmap& from, PixelBox box) {
 std::vector<KeptStep> kept_steps(std::vector<FrameStep>&& steps) {
   std::vector<KeptStep> out;
   out.reserve(steps.size());
-  for (FrameStep& s : steps) out.push_back({s.digest, std::move(s.draw), s.reach, std::nullopt});
+  for (FrameStep& s : steps) out.push_back({s.digest, std::move(s.draw), std::move(s.reach), std::nullopt});
   return out;
 }
 

@@ -56,9 +56,10 @@ TileSet painted_tiles(PagePixmap& raster);
 struct FrameStep {
   Digest digest;
   std::function<void(PagePixmap&)> draw;
-  // The pixels it can change, when known without drawing (a little more, never less): such a
-  // step is never drawn just to find where it draws.
-  std::optional<PixelBox> reach = std::nullopt;
+  // The pixels it can change, found without drawing (a little more, never less; none when that
+  // cannot be told): such a step is never drawn just to find where it draws. Asked only when
+  // a kept frame does not know the step's digest yet.
+  std::function<std::optional<PixelBox>()> reach = nullptr;
 };
 
 struct FrameInputs {

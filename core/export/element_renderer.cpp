@@ -251,6 +251,18 @@ struct Reach {
     add(double(b.x0), double(b.y0), 0);
     add(double(b.x1), double(b.y1), 0);
   }
+  // The box on a raster of that size; empty when nothing reaches it.
+  std::optional<PixelBox> on(uint32_t width, uint32_t height) const {
+    if (unknown) return std::nullopt;
+    if (!(x0 < x1) || !(y0 < y1)) return PixelBox{};
+    auto clip = [](double v, uint32_t hi) {
+      return v <= 0 ? 0u : v >= double(hi) ? hi : static_cast<uint32_t>(v);
+    };
+    PixelBox out{clip(std::floor(x0), width), clip(std::floor(y0), height),
+                 clip(std::ceil(x1) + 1, width), clip(std::ceil(y1) + 1, height)};
+    if (out.x0 >= out.x1 || out.y0 >= out.y1) return PixelBox{};
+    return out;
+  }
 };
 
 double scaled_width(double width, const Affine& m) {
@@ -296,15 +308,14 @@ std::optional<PixelBox> element_reach(const ComicElement& e, float scale, const 
       }
     }
   }
-  if (r.unknown) return std::nullopt;
-  if (!(r.x0 < r.x1) || !(r.y0 < r.y1)) return PixelBox{};
-  auto clip = [](double v, uint32_t hi) {
-    return v <= 0 ? 0u : v >= double(hi) ? hi : static_cast<uint32_t>(v);
-  };
-  PixelBox out{clip(std::floor(r.x0), width), clip(std::floor(r.y0), height),
-               clip(std::ceil(r.x1) + 1, width), clip(std::ceil(r.y1) + 1, height)};
-  if (out.x0 >= out.x1 || out.y0 >= out.y1) return PixelBox{};
-  return out;
+  return r.on(width, height);
+}
+
+std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels, double stroke_width,
+                                   uint32_t width, uint32_t height) {
+  Reach r;
+  r.add(path, to_pixels, stroke_width);
+  return r.on(width, height);
 }
 
 }  // namespace vx

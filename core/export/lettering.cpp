@@ -80,7 +80,7 @@ class CharMetrics {
   }
 
  private:
-  static constexpr char32_t LOW = 0x3000;
+  static constexpr char32_t LOW = 0x250;  // Latin: looked up directly; a layout is made often
   const FontSet& fonts_;
   const Font& main_;
   std::vector<CharInfo> low_ = std::vector<CharInfo>(LOW);

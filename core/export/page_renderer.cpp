@@ -212,7 +212,14 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_
     h.word(0x426F72646572ull);  // "Border"
     hash_value(h, s);
     hash_value(h, panel);
-    steps.push_back({h.digest(), [panel, s](PagePixmap& t) { draw_panel_border(t, panel, s); }});
+    steps.push_back({h.digest(), [panel, s](PagePixmap& t) { draw_panel_border(t, panel, s); },
+                     [panel, s, width, height]() -> std::optional<PixelBox> {
+                       // The widest of the strokes draw_panel_border draws.
+                       auto outline = panel_path(panel);
+                       const double w = to_f32(panel.stroke_width);
+                       if (!outline || !(w > 0)) return PixelBox{};
+                       return path_reach(*outline, Affine::scale(s), (w + 5) * s, width, height);
+                     }});
   }
   ComicPage joined;
   ContentHash jh;
@@ -232,8 +239,9 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_
     h.word(0x456C656D656E74ull);  // "Element"
     hash_value(h, s);
     hash_value(h, e);
-    steps.push_back({h.digest(), [e, s, fonts](PagePixmap& t) { render_element(t, e, s, *fonts); },
-                     element_reach(e, s, *fonts, width, height)});
+    auto kept = std::make_shared<const ComicElement>(e);
+    steps.push_back({h.digest(), [kept, s, fonts](PagePixmap& t) { render_element(t, *kept, s, *fonts); },
+                     [kept, s, fonts, width, height] { return element_reach(*kept, s, *fonts, width, height); }});
   }
   return steps;
 }
