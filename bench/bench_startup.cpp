@@ -163,7 +163,7 @@ BENCHMARK(BM_CanvasFrame_Window)->Unit(benchmark::kMicrosecond)->Iterations(300)
 namespace vx {
 namespace {
 
-void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
+void interface_fonts(benchmark::State& state, int lang, const UiGlyphWants* wants = nullptr) {
   using Clock = std::chrono::steady_clock;
   double find = 0, choose = 0, add = 0, bake = 0;
   for (auto _ : state) {
@@ -171,9 +171,10 @@ void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
     auto t0 = Clock::now();
     auto candidates = system_cjk_font_candidates();
     auto t1 = Clock::now();
-    auto files = choose_interface_cjk_faces(candidates);
+    UiGlyphRequest request{lang, wants, interface_cjk_group_faces(candidates)};
+    auto files = interface_cjk_chain(request.group_faces, interface_cjk_group(lang));
     auto t2 = Clock::now();
-    UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files, glyphs);
+    UiFonts fonts = add_interface_fonts(*ImGui::GetIO().Fonts, files, request);
     auto t3 = Clock::now();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
@@ -183,6 +184,7 @@ void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
     auto s = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     find += s(t0, t1), choose += s(t1, t2), add += s(t2, t3), bake += s(t3, t4);
     state.counters["atlas_px"] = double(w) * h;
+    state.counters["glyphs"] = double(fonts.body->Glyphs.Size + fonts.small->Glyphs.Size + fonts.heading->Glyphs.Size);
     ImGui::DestroyContext(ctx);
   }
   const double n = double(state.iterations());
@@ -191,12 +193,27 @@ void interface_fonts(benchmark::State& state, UiGlyphs glyphs) {
   state.counters["add_ms"] = add / n;
   state.counters["bake_ms"] = bake / n;
 }
-// Every glyph, as a CJK interface language bakes them.
-void BM_InterfaceFonts(benchmark::State& state) { interface_fonts(state, UiGlyphs::Cjk); }
-BENCHMARK(BM_InterfaceFonts)->Unit(benchmark::kMillisecond)->Iterations(5);
-// What an interface without CJK text bakes at start-up.
-void BM_InterfaceFonts_Latin(benchmark::State& state) { interface_fonts(state, UiGlyphs::Latin); }
+// What start-up bakes in each kind of interface language: the English one is the reference.
+void BM_InterfaceFonts_Latin(benchmark::State& state) { interface_fonts(state, 0); }
 BENCHMARK(BM_InterfaceFonts_Latin)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_InterfaceFonts(benchmark::State& state) { interface_fonts(state, 1); }  // Chinese
+BENCHMARK(BM_InterfaceFonts)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_InterfaceFonts_Japanese(benchmark::State& state) { interface_fonts(state, 3); }
+BENCHMARK(BM_InterfaceFonts_Japanese)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_InterfaceFonts_Korean(benchmark::State& state) { interface_fonts(state, 4); }
+BENCHMARK(BM_InterfaceFonts_Korean)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The bake between two frames when a Japanese book brings its characters (the hitch of adding
+// glyphs while the program runs): a book of 300 ideographs and the hiragana.
+void BM_InterfaceFonts_JapaneseBook(benchmark::State& state) {
+  UiGlyphWants wants;
+  std::string text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 300 * 7; c += 7) append_utf8(text, c);  // ideographs
+  for (char32_t c = 0x3041; c < 0x3094; ++c) append_utf8(text, c);              // hiragana
+  wants.add(text, false);
+  wants.add("陸と空の物語", true);
+  interface_fonts(state, 3, &wants);
+}
+BENCHMARK(BM_InterfaceFonts_JapaneseBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace vx

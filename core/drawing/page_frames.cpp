@@ -103,6 +103,7 @@ constexpr size_t KEPT_FRAME_BYTES = size_t{24} << 20, KEPT_FRAMES = 16;
 struct KeptStep {
   Digest digest;
   std::function<void(PagePixmap&)> draw;
+  std::function<std::optional<PixelBox>()> reach;
   std::optional<TileSet> tiles;  // where it draws, once asked
 };
 
@@ -199,7 +200,18 @@ PagePixmap* raster_of(std::optional<PagePixmap>& kept, uint32_t w, uint32_t h) {
   return kept ? &*kept : nullptr;
 }
 
+TileSet tiles_in(PixelBox box, uint32_t w, uint32_t h) {
+  TileSet t = TileSet::sized(w, h);
+  box.x1 = std::min(box.x1, w), box.y1 = std::min(box.y1, h);
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return t;
+  for (uint32_t ty = box.y0 / FRAME_TILE; ty <= (box.y1 - 1) / FRAME_TILE; ++ty)
+    for (uint32_t tx = box.x0 / FRAME_TILE; tx <= (box.x1 - 1) / FRAME_TILE; ++tx) t.add(tx, ty);
+  return t;
+}
+
 const TileSet& tiles_of(KeptStep& step, uint32_t w, uint32_t h) {
+  if (!step.tiles && step.reach)
+    if (std::optional<PixelBox> box = step.reach()) step.tiles = tiles_in(*box, w, h);
   if (!step.tiles) {
     if (PagePixmap* probe = raster_of(rasters.probe, w, h)) {
       step.draw(*probe);
@@ -239,7 +251,7 @@ void copy_box(PagePixmap& to, const PagePixmap& from, PixelBox box) {
 std::vector<KeptStep> kept_steps(std::vector<FrameStep>&& steps) {
   std::vector<KeptStep> out;
   out.reserve(steps.size());
-  for (FrameStep& s : steps) out.push_back({s.digest, std::move(s.draw), std::nullopt});
+  for (FrameStep& s : steps) out.push_back({s.digest, std::move(s.draw), std::move(s.reach), std::nullopt});
   return out;
 }
 
@@ -271,16 +283,17 @@ bool redraw_changed(KeptFrame& kept, const FrameInputs& in, std::vector<KeptStep
     copy_box(*scratch, *in.base, box);
     composite_layer_draws(*scratch, in.layers, in.panel_clip.get(), box);
   });
-  // Finding where a step draws costs more than drawing it, so only a few unchanged steps are
-  // asked per render; the others are drawn as if they reached the changed tiles. The first edit
-  // after a page is drawn whole then costs about what that did.
+  // Finding where a step without a reach draws costs more than drawing it, so only a few such
+  // unchanged steps are asked per render; the others are drawn as if they reached the changed
+  // tiles. A step with a reach is never drawn to ask.
   size_t asks = PROBES_PER_RENDER;
   for (KeptStep& step : steps) {
-    if (!step.tiles && asks == 0) {
+    const bool probe = !step.tiles && !step.reach;
+    if (probe && asks == 0) {
       step.draw(*scratch);
       continue;
     }
-    if (!step.tiles) --asks;
+    if (probe) --asks;
     if (tiles_of(step, w, h).meets(*dirty)) step.draw(*scratch);
   }
   for_each_run(*dirty, w, h, [&](PixelBox box) { copy_box(kept.frame, *scratch, box); });

@@ -8,7 +8,8 @@
 // frame. The changed tiles are rebuilt on a scratch raster: base and layers composited there,
 // then every step that reaches them drawn whole, never clipped. Each step changes a pixel by
 // what lies under that pixel alone, so those tiles get the bytes of a render from scratch.
-// Where a step draws is found once per digest by drawing it alone onto a clear raster.
+// Where a step draws is its reach, or else found once per digest by drawing it alone onto a
+// clear raster.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,10 @@ TileSet painted_tiles(PagePixmap& raster);
 struct FrameStep {
   Digest digest;
   std::function<void(PagePixmap&)> draw;
+  // The pixels it can change, found without drawing (a little more, never less; none when that
+  // cannot be told): such a step is never drawn just to find where it draws. Asked only when
+  // a kept frame does not know the step's digest yet.
+  std::function<std::optional<PixelBox>()> reach = nullptr;
 };
 
 struct FrameInputs {

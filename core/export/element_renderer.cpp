@@ -223,4 +223,99 @@ void render_element(PagePixmap& pixmap, const ComicElement& e, float scale,
   }
 }
 
+namespace {
+
+// A box of pixels grown point by point; unbounded once anything is not finite.
+struct Reach {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  bool unknown = false;
+  void add(double x, double y, double pad) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      unknown = true;
+      return;
+    }
+    x0 = std::min(x0, x - pad), x1 = std::max(x1, x + pad);
+    y0 = std::min(y0, y - pad), y1 = std::max(y1, y + pad);
+  }
+  // Every control point bounds its curve; a stroke reaches half its width past each, times the
+  // miter limit at a corner; anti-aliasing a pixel more.
+  void add(const PagePath& path, const Affine& m, double stroke_width) {
+    if (path.empty() || !path.is_finite() || !m.is_drawable()) return;
+    const double pad = stroke_width * 0.5 * MITER_LIMIT + 2;
+    for (size_t i = 0; i + 1 < path.coords.size(); i += 2) {
+      const double x = path.coords[i], y = path.coords[i + 1];
+      add(m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0, pad);
+    }
+  }
+  void add(const PixelBounds& b) {
+    add(double(b.x0), double(b.y0), 0);
+    add(double(b.x1), double(b.y1), 0);
+  }
+  // The box on a raster of that size; empty when nothing reaches it.
+  std::optional<PixelBox> on(uint32_t width, uint32_t height) const {
+    if (unknown) return std::nullopt;
+    if (!(x0 < x1) || !(y0 < y1)) return PixelBox{};
+    auto clip = [](double v, uint32_t hi) {
+      return v <= 0 ? 0u : v >= double(hi) ? hi : static_cast<uint32_t>(v);
+    };
+    PixelBox out{clip(std::floor(x0), width), clip(std::floor(y0), height),
+                 clip(std::ceil(x1) + 1, width), clip(std::ceil(y1) + 1, height)};
+    if (out.x0 >= out.x1 || out.y0 >= out.y1) return PixelBox{};
+    return out;
+  }
+};
+
+double scaled_width(double width, const Affine& m) {
+  return std::fabs(width) * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+}
+
+}  // namespace
+
+std::optional<PixelBox> element_reach(const ComicElement& e, float scale, const FontSet& fonts,
+                                      uint32_t width, uint32_t height) {
+  const ElementBox box = ElementBox::of(e);
+  Reach r;
+  auto letters = [&](float ox, float oy) {
+    PixelBounds b;
+    if (lettering_reach(e, fonts, scale, ox, oy, width, height, b)) r.add(b);
+  };
+  if (element_balloon_picture(e)) {
+    r.add(double(box.x) * scale, double(box.y) * scale, 2);
+    r.add(double(box.x + box.w) * scale, double(box.y + box.h) * scale, 2);
+    letters(0, 0);
+  } else {
+    const Affine to_pixels = element_transform(e, scale);
+    switch (e.kind) {
+      case ElementKind::Balloon: {
+        const double w = scaled_width(balloon_outline_width(e), to_pixels);
+        if (std::optional<PagePath> tail = balloon_tail(e, box)) r.add(*tail, to_pixels, w);
+        r.add(balloon_outline(e.balloon_shape, box), to_pixels, w);
+        letters(0, 0);
+        break;
+      }
+      case ElementKind::SoundEffect:
+        letters(-2 * scale, 2 * scale);
+        letters(2.5f * scale, 3.5f * scale);
+        letters(0, 0);
+        break;
+      case ElementKind::Caption:
+      case ElementKind::PlainText: {
+        PagePath rect;
+        rect.add_rect(box.x, box.y, box.w, box.h);
+        r.add(rect, to_pixels, scaled_width(box_outline_width(e), to_pixels));
+        letters(0, 0);
+        break;
+      }
+    }
+  }
+  return r.on(width, height);
+}
+
+std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels, double stroke_width,
+                                   uint32_t width, uint32_t height) {
+  Reach r;
+  r.add(path, to_pixels, stroke_width);
+  return r.on(width, height);
+}
+
 }  // namespace vx

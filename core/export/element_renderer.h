@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "core/drawing/layer_composite.h"
 #include "core/drawing/page_path.h"
 #include "core/drawing/page_pixmap.h"
 #include "core/export/font_set.h"
@@ -22,6 +23,17 @@ namespace vx {
 // does not decode or a shape that is not finite is left out, and the lettering is still drawn.
 void render_element(PagePixmap& pixmap, const ComicElement& element, float scale,
                     const FontSet& fonts);
+
+// The pixels of a `width` x `height` raster that render_element can change, found without
+// drawing (a little more, never less); none when that cannot be told.
+std::optional<PixelBox> element_reach(const ComicElement& element, float scale, const FontSet& fonts,
+                                      uint32_t width, uint32_t height);
+
+// The pixels of a `width` x `height` raster that stroking and filling `path` under the
+// transform with a line `stroke_width` pixels wide can change (a little more, never less); none
+// when that cannot be told.
+std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels, double stroke_width,
+                                   uint32_t width, uint32_t height);
 
 // The catalogue picture a bubbleAssetId names (first id equal byte for byte), or none.
 std::optional<std::span<const uint8_t>> element_balloon_picture(const ComicElement& element);

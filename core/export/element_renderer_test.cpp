@@ -6,13 +6,23 @@
 #include <limits>
 #include <vector>
 
+#include "core/drawing/page_frames.h"
+#include "core/drawing/render_cache.h"
 #include "core/export/balloon_assets.h"
+#include "core/export/glyph_cache.h"
+#include "core/export/lettering.h"
+#include "core/export/page_renderer.h"
 
 namespace vx {
 namespace {
 
 const FontSet& fonts() {
   static const FontSet set = FontSet::load({});
+  return set;
+}
+
+const FontSet& system_fonts_for_reach() {
+  static const FontSet set = FontSet::load();
   return set;
 }
 
@@ -310,6 +320,118 @@ TEST(ElementRenderer, HostileValuesDrawWithoutFailing) {
         ASSERT_TRUE(p.r <= p.a && p.g <= p.a && p.b <= p.a);
       }
   }
+}
+
+// Every pixel an element paints lies inside its reach, whatever its kind, shape or turn.
+TEST(ElementRenderer, ReachHoldsEveryPaintedPixel) {
+  const FontSet& cjk = system_fonts_for_reach();
+  auto balloon = [](BalloonShape shape) {
+    ComicElement e = ComicElement::create(ElementKind::Balloon, 150, 120);
+    e.balloon_shape = shape;
+    e.text = "Hey there, over the hills!";
+    return e;
+  };
+  struct Case {
+    const char* name;
+    ComicElement e;
+  } cases[] = {
+      {"oval", balloon(BalloonShape::Oval)},
+      {"rounded", balloon(BalloonShape::Rounded)},
+      {"spiky", balloon(BalloonShape::SpikyBurst)},
+      {"curvy", balloon(BalloonShape::CurvyBurst)},
+      {"wavy", balloon(BalloonShape::Wavy)},
+      {"arrow", balloon(BalloonShape::ArrowCallout)},
+      {"caption", ComicElement::create(ElementKind::Caption, 150, 120)},
+      {"plain", ComicElement::create(ElementKind::PlainText, 150, 120)},
+      {"sound", ComicElement::create(ElementKind::SoundEffect, 150, 120)},
+      {"picture", ComicElement::from_balloon_asset("speech_2", 150, 120)},
+  };
+  cases[0].e.tail = CanvasPoint{20, 230};
+  cases[2].e.rotation_degrees = 33;
+  cases[2].e.typography->border = 6;
+  cases[6].e.rotation_degrees = -70;
+  cases[7].e.text = "縦書きの文字";
+  cases[7].e.typography->vertical = true;
+  cases[8].e.rotation_degrees = 12;
+  cases[9].e.rotation_degrees = 45;
+  for (const Case& c : cases)
+    for (float scale : {1.0f, 0.3f, 2.2f}) {
+      const uint32_t w = uint32_t(300 * scale), h = uint32_t(250 * scale);
+      PagePixmap pm = make_pixmap(w, h);
+      render_element(pm, c.e, scale, cjk);
+      std::optional<PixelBox> reach = element_reach(c.e, scale, cjk, w, h);
+      ASSERT_TRUE(reach) << c.name;
+      Bounds b = ink_bounds(pm);
+      ASSERT_FALSE(b.empty()) << c.name;
+      EXPECT_GE(b.x0, int(reach->x0)) << c.name << " at " << scale;
+      EXPECT_GE(b.y0, int(reach->y0)) << c.name << " at " << scale;
+      EXPECT_LT(b.x1, int(reach->x1)) << c.name << " at " << scale;
+      EXPECT_LT(b.y1, int(reach->y1)) << c.name << " at " << scale;
+    }
+}
+
+// The first edit after a crowded page is drawn whole redraws none of the elements it does not
+// reach, and still gives the bytes of a render from scratch.
+TEST(ElementRenderer, FirstEditOnACrowdedPageRedrawsOnlyWhatItReaches) {
+  const FontSet& set = system_fonts_for_reach();
+  ComicPage page = ComicPage::create(1);
+  for (int i = 0; i < 24; ++i) {
+    ComicElement e = ComicElement::create(i % 3 == 0 ? ElementKind::Caption : ElementKind::Balloon,
+                                          120.0 + (i % 4) * 170, 120.0 + (i / 4) * 130);
+    e.text = "Line " + std::to_string(i) + " of a busy page";
+    page.elements.push_back(e);
+  }
+  auto stroke = [](float y) {
+    VectorStroke s;
+    s.id = Uuid::create();
+    s.size = 4;
+    for (int j = 0; j < 8; ++j) s.points.push_back({60.0f + j * 6, y, 0.5f});
+    return s;
+  };
+  page.layers[0].strokes.push_back(stroke(1080));
+  set_render_cache_enabled(true);
+  clear_page_frames();
+  ASSERT_TRUE(render_page(page, 72, set, false));
+  page.layers[0].strokes.push_back(stroke(1120));
+  const GlyphCacheStats before = glyph_cache_stats();
+  Result<PagePixmap> kept = render_page(page, 72, set, false);
+  const GlyphCacheStats after = glyph_cache_stats();
+  EXPECT_GT(page_frame_stats().partial, 0u);
+  EXPECT_EQ(after.hits + after.misses, before.hits + before.misses);  // no glyph drawn again
+  set_render_cache_enabled(false);
+  Result<PagePixmap> fresh = render_page(page, 72, set, false);
+  set_render_cache_enabled(true);
+  ASSERT_TRUE(kept && fresh);
+  EXPECT_TRUE(kept->data == fresh->data);
+}
+
+// A stroke or an undo on a page holding megabytes of text lays none of it out again.
+TEST(ElementRenderer, StrokesAndUndoBesideHugeTextLayNothingOut) {
+  const FontSet& set = system_fonts_for_reach();
+  ComicPage page = ComicPage::create(1);
+  ComicElement e = ComicElement::create(ElementKind::Caption, 300, 300);
+  while (e.text.size() < (size_t{3} << 20)) e.text += "far more words than a caption holds ";
+  page.elements.push_back(e);
+  VectorStroke s;
+  s.id = Uuid::create();
+  s.size = 4;
+  for (int j = 0; j < 8; ++j) s.points.push_back({60.0f + j * 6, 1000.0f, 0.5f});
+  page.layers[0].strokes.push_back(s);
+  for (bool cached : {true, false}) {
+    set_render_cache_enabled(cached);
+    ASSERT_TRUE(render_page(page, 72, set, false));
+    const uint64_t runs = lettering_layout_runs();
+    for (int i = 0; i < 3; ++i) {
+      s.points[0].y += 10;
+      page.layers[0].strokes.push_back(s);  // a stroke
+      ASSERT_TRUE(render_page(page, 72, set, false));
+      page.layers[0].strokes.pop_back();  // undone
+      ASSERT_TRUE(render_page(page, 72, set, false));
+    }
+    (void)render_page_thumbnail(page, 92, set);
+    EXPECT_EQ(lettering_layout_runs(), runs) << cached;
+  }
+  set_render_cache_enabled(true);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // core/export/lettering.h: an element's text laid out in its frame (horizontal lines or
 // vertical columns read right to left) and drawn glyph by glyph into a page raster.
 //
-// All geometry is single precision. Font sizes are pixel heights: a font at size S scales its
-// units by S / (ascent - descent) both ways. No kerning anywhere.
+// All geometry is single precision. The layout is made in page units, once per change of the
+// element (see lettering_layout), and scaled to the raster when drawn. A font at size S scales
+// its units by S / (ascent - descent) both ways. No kerning anywhere.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +30,55 @@ struct GlyphTarget;
 void draw_lettering(GlyphTarget target, const ComicElement& element, const FontSet& fonts,
                     float scale, float offset_x, float offset_y);
 
-// Breaks text into lines no wider than `max_width` pixels where it can (after whitespace and
-// after every character at or above U+2E80); a piece wider than that keeps a line of its own.
-// Never empty.
+// Breaks text into lines no wider than `max_width` (in the unit of `size`) where it can (after
+// whitespace and after every character at or above U+2E80); a piece wider than that keeps a
+// line of its own. Never empty.
 std::vector<std::string> wrap_lettering_lines(std::string_view text, const FontSet& fonts,
                                               const Font& main_font, float size, float max_width);
 
 // Whether the text, at the element's own size laid out horizontally, is taller than its frame
 // allows (with 15% grace). Vertical elements are tested as if horizontal.
 bool text_overflows(const ComicElement& element, const FontSet& fonts);
+
+// ---- Layout ----
+
+// An element's lettering placed in page units. It depends on the text, the frame, the size,
+// the line factor, the font and the direction only, never on the resolution: a thumbnail is
+// the page made small, and an export the page made large. Sizes are clamped in page units.
+struct LetteringLayout {
+  struct Glyph {
+    uint32_t font;   // index into `fonts`
+    char32_t ch;     // after the vertical form
+    float x, y;      // pen and baseline, page units
+  };
+  float size = 0;               // of every glyph, page units
+  std::vector<FontRef> fonts;   // the fonts the glyphs use
+  std::vector<Glyph> glyphs;    // whitespace left out: it draws nothing
+  // The glyphs' control boxes together, unturned, page units; x0 > x1 when nothing draws.
+  float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+};
+
+// The element's layout, laid out once per change of what it depends on and kept (a few
+// hundred, least recently used first out). `visible` is the distance in page units from the
+// frame's centre beyond which nothing can show (the farthest corner of the page, say): lines,
+// columns and characters past it are not laid out, so a box holding far more text than it can
+// show costs what a full box does. Null when nothing draws.
+std::shared_ptr<const LetteringLayout> lettering_layout(const ComicElement& element,
+                                                        const FontSet& fonts, float visible);
+
+// The pixels the element's lettering can paint on a raster of `width` x `height` at `scale`
+// with the offset, rounded outward (a little more, never less); false when it paints nothing.
+struct PixelBounds {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
+};
+bool lettering_reach(const ComicElement& element, const FontSet& fonts, float scale,
+                     float offset_x, float offset_y, uint32_t width, uint32_t height,
+                     PixelBounds& out);
+
+// ---- For tests and benchmarks ----
+
+uint64_t lettering_layout_runs();  // layouts made since the start, cached ones not counted
+void clear_lettering_layouts();
 
 // ---- Characters ----
 

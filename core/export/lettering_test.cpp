@@ -238,18 +238,88 @@ TEST(Lettering, NothingToDrawForBlankText) {
   }
 }
 
-TEST(Lettering, SizeClampsAfterScaling) {
+TEST(Lettering, SizeClampsInPageUnits) {
   CanvasRect big{{0, 0}, {2000, 600}};
   EXPECT_TRUE(letter(element("H", big, 400), 800, 600) == letter(element("H", big, 180), 800, 600));
   CanvasRect small{{0, 0}, {100, 60}};
   EXPECT_TRUE(letter(element("H", small, 4), 100, 60) == letter(element("H", small, 8), 100, 60));
-  // The clamp is on pixels: fontSize 50 at scale 300/72 letters at 180 pixels, not 208.
+  // fontSize 50 at scale 300/72 letters at 208 pixels, as 50 units, not at a clamp of 180.
   float s = 300.0f / 72;
   auto e = element("H", {{0, 0}, {300, 200}}, 50);
-  auto at180 = element("H", {{0, 0}, {300, 200}}, 180 / s);
-  EXPECT_TRUE(letter(e, 1250, 834, latin_fonts(), s) == letter(at180, 1250, 834, latin_fonts(), s));
   EXPECT_FALSE(letter(e, 1250, 834, latin_fonts(), s) ==
-               letter(element("H", {{0, 0}, {300, 200}}, 40), 1250, 834, latin_fonts(), s));
+               letter(element("H", {{0, 0}, {300, 200}}, 180 / s), 1250, 834, latin_fonts(), s));
+  EXPECT_NEAR(ink_box(letter(e, 1250, 834, latin_fonts(), s)).height(),
+              ink_box(letter(e, 300, 200)).height() * s, 3);
+}
+
+// Lettering is laid out in page units, so a render at any scale is the page's lettering made
+// larger or smaller: the same lines and columns in the same places, inside the same frame.
+TEST(Lettering, LaidOutTheSameAtEveryScale) {
+  struct Case {
+    const char* name;
+    ComicElement e;
+    bool cjk;
+  } cases[] = {
+      {"wrapped", element("Over the ridge the wind turns, and the kite with it", {{10, 20}, {180, 120}}, 18), false},
+      {"shrunk", element("so many words here that they cannot fit at this size at all", {{0, 0}, {140, 80}}, 24), false},
+      {"vertical", element("漫画漫画漫画漫画", {{20, 10}, {124, 150}}, 20, "RedHatText", true), true},
+      {"vertical, a column a line", element("空を\n飛ぶ\n機体", {{30, 30}, {140, 110}}, 24, "", true), true},
+  };
+  for (const Case& c : cases) {
+    const FontSet& fonts = c.cjk ? system_fonts() : latin_fonts();
+    // Faint ink counts too: glyphs a few pixels high cover no pixel fully.
+    auto faint_box = [](const Raster& r) {
+      Box b;
+      for (int y = 0; y < int(r.height); ++y)
+        for (int x = 0; x < int(r.width); ++x)
+          if (r.at(x, y)[3] > 8) {
+            b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+          }
+      return b;
+    };
+    Box one = faint_box(letter(c.e, 240, 200, fonts));
+    ASSERT_FALSE(one.empty()) << c.name;
+    for (float s : {0.25f, 300.0f / 72}) {
+      Raster r = letter(c.e, uint32_t(std::ceil(240 * s)), uint32_t(std::ceil(200 * s)), fonts, s);
+      Box b = faint_box(r);
+      ASSERT_FALSE(b.empty()) << c.name << " at " << s;
+      const float tol = 2 + s;
+      EXPECT_NEAR(b.left, one.left * s, tol) << c.name << " at " << s;
+      EXPECT_NEAR(b.right, one.right * s, tol + s) << c.name << " at " << s;
+      EXPECT_NEAR(b.top, one.top * s, tol) << c.name << " at " << s;
+      EXPECT_NEAR(b.bottom, one.bottom * s, tol + s) << c.name << " at " << s;
+    }
+  }
+}
+
+// A box holding far more text than it can show lays out what can show, once per change.
+TEST(Lettering, HugeTextIsLaidOutOnceAndOnlyAsFarAsItShows) {
+  std::string words;
+  while (words.size() < (size_t{3} << 20)) words += "lorem ipsum dolor sit amet ";
+  std::string ideographs;
+  while (ideographs.size() < (size_t{3} << 20)) ideographs += "陸飛機空";
+  struct Case {
+    const char* name;
+    ComicElement e;
+    bool overflows;
+  } cases[] = {
+      {"words", element(words, {{40, 40}, {200, 120}}, 20), true},
+      {"one word", element(std::string(size_t{3} << 20, 'x'), {{40, 40}, {200, 120}}, 20), false},
+      {"vertical", element(ideographs, {{40, 40}, {200, 300}}, 20, "", true), true},
+      {"lines", element(std::string(size_t{3} << 20, '\n') + "end", {{40, 40}, {200, 120}}, 20), true},
+  };
+  for (const Case& c : cases) {
+    clear_lettering_layouts();
+    const uint64_t before = lettering_layout_runs();
+    Raster r = letter(c.e, 600, 800, system_fonts());
+    Raster again = letter(c.e, 600, 800, system_fonts());
+    EXPECT_TRUE(r == again) << c.name;
+    EXPECT_EQ(lettering_layout_runs() - before, 1u) << c.name;
+    auto layout = lettering_layout(c.e, system_fonts(), 1000);
+    if (layout) EXPECT_LT(layout->glyphs.size(), 40000u) << c.name;  // what a page can show, not 3 million
+    EXPECT_EQ(text_overflows(c.e, system_fonts()), c.overflows) << c.name;
+  }
 }
 
 TEST(Lettering, LongTextShrinksToFitTheFrame) {

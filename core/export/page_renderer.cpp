@@ -202,7 +202,8 @@ void hash_fonts(ContentHash& h, const FontSet& fonts) {
 
 // Borders, join bands and lettering as steps over the layers, each with copies of what it
 // draws from.
-std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s,
+std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_t width,
+                                         uint32_t height,
                                          const std::shared_ptr<const FontSet>& fonts) {
   std::vector<FrameStep> steps;
   steps.reserve(page.panels.size() + page.elements.size() + 1);
@@ -211,7 +212,14 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s,
     h.word(0x426F72646572ull);  // "Border"
     hash_value(h, s);
     hash_value(h, panel);
-    steps.push_back({h.digest(), [panel, s](PagePixmap& t) { draw_panel_border(t, panel, s); }});
+    steps.push_back({h.digest(), [panel, s](PagePixmap& t) { draw_panel_border(t, panel, s); },
+                     [panel, s, width, height]() -> std::optional<PixelBox> {
+                       // The widest of the strokes draw_panel_border draws.
+                       auto outline = panel_path(panel);
+                       const double w = to_f32(panel.stroke_width);
+                       if (!outline || !(w > 0)) return PixelBox{};
+                       return path_reach(*outline, Affine::scale(s), (w + 5) * s, width, height);
+                     }});
   }
   ComicPage joined;
   ContentHash jh;
@@ -231,7 +239,9 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s,
     h.word(0x456C656D656E74ull);  // "Element"
     hash_value(h, s);
     hash_value(h, e);
-    steps.push_back({h.digest(), [e, s, fonts](PagePixmap& t) { render_element(t, e, s, *fonts); }});
+    auto kept = std::make_shared<const ComicElement>(e);
+    steps.push_back({h.digest(), [kept, s, fonts](PagePixmap& t) { render_element(t, *kept, s, *fonts); },
+                     [kept, s, fonts, width, height] { return element_reach(*kept, s, *fonts, width, height); }});
   }
   return steps;
 }
@@ -309,7 +319,7 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
     in.base = std::move(base);
     in.panel_clip = std::move(panel_clip);
     in.layers = page_layer_draws(page, s, size.width, size.height);
-    in.steps = steps_over_layers(page, s, shared_fonts);
+    in.steps = steps_over_layers(page, s, size.width, size.height, shared_fonts);
     in.pins = pins;  // the frame names the base's pictures by identity too
     std::optional<PagePixmap> frame = draw_page_frame(std::move(in));
     if (!frame) return fail("Pixmap alloc failed");

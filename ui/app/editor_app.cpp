@@ -73,18 +73,12 @@ EditorApp EditorApp::create(const AppStart& start) {
       app.recovery_found = true;
   }
 
-  // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it; their CJK
-  // glyphs only when something to show needs them (the frame update adds them later).
+  // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it; of them the
+  // glyphs of the interface's texts and of the book's (the frame update adds more as needed).
   if (ImGui::GetCurrentContext()) {
-    UiGlyphs glyphs = app.shows_cjk_text({}) ? UiGlyphs::Cjk : UiGlyphs::Latin;
     app.cjk_font_candidates = cjk_candidates;
-    const size_t group = interface_cjk_group(app.ui_lang);
-    app.ui_fonts =
-        add_interface_fonts(*ImGui::GetIO().Fonts, choose_interface_cjk_faces(cjk_candidates, group), glyphs);
-    app.ui_fonts.first_group = group;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // what the renderer uploads
+    app.ui_glyph_wants.add_book(app.project);
+    app.bake_interface_fonts();
   }
 
   // 7. Lettering fonts; a custom font that fails is skipped and stays in the preferences.
@@ -113,44 +107,42 @@ EditorApp EditorApp::create(const AppStart& start) {
   return app;
 }
 
-void EditorApp::bake_interface_fonts(UiGlyphs glyphs) {
+void EditorApp::bake_interface_fonts() {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   const size_t group = interface_cjk_group(ui_lang);
-  const std::vector<FontFace> faces = choose_interface_cjk_faces(cjk_font_candidates, group);
+  // The fonts are looked for once; a language switch only reorders them.
+  std::vector<std::optional<FontFace>> group_faces = ui_fonts.body
+                                                         ? ui_fonts.group_faces
+                                                         : interface_cjk_group_faces(cjk_font_candidates);
+  UiGlyphRequest request;
+  request.ui_lang = ui_lang;
+  request.wants = &ui_glyph_wants;
+  request.group_faces = group_faces;
   atlas.Clear();  // before the old fonts' mappings go
-  ui_fonts = add_interface_fonts(atlas, faces, glyphs);
+  ui_fonts = add_interface_fonts(atlas, interface_cjk_chain(group_faces, group), request);
   ui_fonts.first_group = group;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);  // what the renderer uploads
 }
 
-bool EditorApp::shows_cjk_text(const ShellFrame& frame) const {
-  if (ui_lang >= 1 && ui_lang <= 4) return true;  // Chinese, Japanese, Korean
+bool EditorApp::gather_interface_glyphs(const ShellFrame& frame) {
+  bool added = false;
   if (ImGui::GetCurrentContext()) {
     ImGuiIO& io = ImGui::GetIO();
     std::string typed;
     for (ImWchar c : io.InputQueueCharacters) append_utf8(typed, c);
-    if (text_needs_cjk_glyphs(typed)) return true;
+    added = ui_glyph_wants.add(typed, false);
     // A paste into a text field: the clipboard is only asked when one is pasted into.
     if (io.WantTextInput)
       for (const KeyPress& k : frame.key_presses)
         if (k.ctrl && k.key == SDL_SCANCODE_V)
-          if (const char* text = ImGui::GetClipboardText(); text && text_needs_cjk_glyphs(text)) return true;
+          if (const char* text = ImGui::GetClipboardText()) added = ui_glyph_wants.add(text, false) || added;
   }
-  if (text_needs_cjk_glyphs(project.title)) return true;
-  for (const auto& beat : project.script)
-    if (text_needs_cjk_glyphs(beat.content) || (beat.speaker && text_needs_cjk_glyphs(*beat.speaker))) return true;
-  for (const auto& page : project.pages)
-    if (text_needs_cjk_glyphs(page.name)) return true;
-  // Of the pages' contents, the panels show the current one's; another's is seen on its turn.
-  if (current_page >= project.pages.size()) return false;
-  const ComicPage& page = project.pages[current_page];
-  for (const auto& layer : page.layers)
-    if (text_needs_cjk_glyphs(layer.name)) return true;
-  for (const auto& e : page.elements)
-    if (text_needs_cjk_glyphs(e.text)) return true;
-  return false;
+  added = ui_glyph_wants.add_book(project) || added;
+  if (status) added = ui_glyph_wants.add(status->text, true) || added;
+  return added || ui_fonts.lang_glyphs != interface_glyph_set(ui_lang) ||
+         (!ui_fonts.cjk_faces.empty() && ui_fonts.first_group != interface_cjk_group(ui_lang));
 }
 
 }  // namespace vx

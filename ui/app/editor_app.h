@@ -225,6 +225,7 @@ struct EditorApp {
   ThemePalette palette;
   UiLanguage ui_lang = 0;
   UiFonts ui_fonts;
+  UiGlyphWants ui_glyph_wants;  // what ui_fonts must hold beyond the interface's texts
   std::vector<std::vector<std::filesystem::path>> cjk_font_candidates;  // to bake ui_fonts again
   TextureBackend textures;
   PageRenderer page_renderer;  // render_page; tests count calls through it
@@ -283,13 +284,12 @@ struct EditorApp {
   // Makes `book` the open one: first page, its top layer, no selection, empty history and
   // caches, the path remembered, not dirty, a fit requested.
   void install_project(ComicProject book, std::optional<std::filesystem::path> path);
-  // Clears the toolkit's atlas and bakes the interface fonts anew with `glyphs` (between
-  // frames only: see ViewportCommands::rebuild_fonts).
-  void bake_interface_fonts(UiGlyphs glyphs);
-  // Whether the interface shows CJK text: a CJK language; the book's title, script or page
-  // names, or the current page's layer names and element texts; text typed or pasted in this
-  // frame.
-  bool shows_cjk_text(const ShellFrame& frame) const;
+  // Clears the toolkit's atlas and bakes the interface fonts anew for the interface language
+  // and ui_glyph_wants (between frames only: see ViewportCommands::rebuild_fonts).
+  void bake_interface_fonts();
+  // Adds to ui_glyph_wants the characters of the book's texts and of text typed or pasted in
+  // this frame; true when the atlas lacks one of them, or the language's own glyphs.
+  bool gather_interface_glyphs(const ShellFrame& frame);
   // Loads and installs a project file; the reader's error text goes to the status line.
   void open_project(const std::filesystem::path& path);
   // The one place that asks before the open book is replaced: true when it has no unsaved

@@ -120,6 +120,32 @@ TEST(EditorAppStart, CjkGlyphsComeWithTheLanguageOrTheBook) {
   }
 }
 
+// Whatever the interface language, the characters of the book's texts and of typed text
+// join the atlas between two frames: traditional and Japanese ideographs, kana and Hangul.
+TEST(EditorAppStart, BookAndTypedCharactersJoinTheAtlas) {
+  auto dir = testing::fresh_settings_dir();
+  write_file(dir / "prefs.json", "{\"lang\": \"ja\"}");
+  AppStart start;
+  start.cjk_candidates = system_cjk_font_candidates();
+  HeadlessUi ui;
+  EditorApp app = ui.make_app(start);
+  if (app.ui_fonts.cjk_faces.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  EXPECT_EQ(app.ui_fonts.body->FindGlyphNoFallback(U'陸'), nullptr);
+  ComicElement e = ComicElement::create(ElementKind::Balloon, 200, 200);
+  e.text = "陸の飛行機";
+  app.project.pages[app.current_page].elements.push_back(e);
+  app.project.script.push_back(ScriptBeat::create(BeatType::Dialogue, "민수", "비행기 타자"));
+  ui.frame(app);
+  ui.frame(app);
+  for (char32_t cp : {U'陸', U'飛', U'機', U'민', U'행'})
+    EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(ImWchar(cp)), nullptr) << uint32_t(cp);
+  EXPECT_NE(app.ui_fonts.small->FindGlyphNoFallback(U'민'), nullptr);  // a speaker's name
+  ui.type_text(app, "龍");
+  ui.frame(app);
+  ui.frame(app);
+  EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'龍'), nullptr);
+}
+
 TEST(EditorAppStart, StartupProjectReplacesTheSampleAndIsRemembered) {
   auto book = saved_book("story.orrincomic", "Story");
   auto dir = testing::fresh_settings_dir();

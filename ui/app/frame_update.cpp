@@ -236,13 +236,10 @@ void EditorApp::update(ShellFrame& frame) {
 
   watch_for_unmarked_changes();
 
-  // 11. CJK glyphs join the atlas once anything shown needs them, from the next frame on, in
-  // the glyph forms of the interface's language.
-  if (ui_fonts.body && ui_fonts.glyphs == UiGlyphs::Latin && shows_cjk_text(frame))
-    frame.commands.rebuild_fonts = [this] { bake_interface_fonts(UiGlyphs::Cjk); };
-  else if (ui_fonts.body && ui_fonts.glyphs == UiGlyphs::Cjk && !ui_fonts.cjk_faces.empty() &&
-           ui_fonts.first_group != interface_cjk_group(ui_lang))
-    frame.commands.rebuild_fonts = [this] { bake_interface_fonts(UiGlyphs::Cjk); };
+  // 11. Glyphs join the atlas once anything shown needs them, from the next frame on, in the
+  // glyph forms of the interface's language.
+  if (ui_fonts.body && gather_interface_glyphs(frame))
+    frame.commands.rebuild_fonts = [this] { bake_interface_fonts(); };
 }
 
 }  // namespace vx

@@ -61,6 +61,14 @@ std::string_view tr(UiLanguage lang, std::string_view en, std::string_view zh) {
   return lang == 2 ? zh : en;
 }
 
+std::vector<std::string_view> table_texts(UiLanguage lang) {
+  std::vector<std::string_view> out;
+  if (lang < 2 || lang > 8) return out;
+  for (const auto& row : TRANSLATIONS)
+    if (!row.text[lang - 2].empty()) out.push_back(row.text[lang - 2]);
+  return out;
+}
+
 UiLanguage parse_lang_code(std::string_view code) {
   struct Code {
     std::string_view text;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -15,6 +16,10 @@ inline constexpr std::string_view LANGUAGE_CODES[9] = {"en", "zh-Hans", "zh-Hant
 // The text to show for the pair (en, zh): one of the two, or a constant of the table.
 // Allocates nothing; called for every visible text on every frame.
 std::string_view tr(UiLanguage lang, std::string_view en, std::string_view zh);
+
+// The table's texts for a language (2..8; none for the others): what the interface shows in it
+// besides English and the Chinese texts, for the font atlas.
+std::vector<std::string_view> table_texts(UiLanguage lang);
 
 // Exact, case-sensitive; anything unlisted is English.
 UiLanguage parse_lang_code(std::string_view code);

@@ -58,8 +58,94 @@ TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
     EXPECT_LT(missing, cps.size() / 50) << f->FontSize;  // a few symbols no font has
     EXPECT_TRUE(has_glyph(f, U'ダ'));
   }
-  EXPECT_TRUE(has_glyph(fonts.body, U'猫'));  // common, not in the interface's texts
-  EXPECT_FALSE(has_glyph(fonts.small, U'猫'));
+  EXPECT_FALSE(has_glyph(fonts.body, U'猫'));  // common, but in no text: not baked
+}
+
+// The characters of the book's texts and of typed text are baked, whatever their script: the
+// body size for text fields, every size for the short texts that labels show.
+TEST(UiFonts, TheBooksAndTypedCharactersAreBaked) {
+  auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
+  auto chain = interface_cjk_chain(faces, interface_cjk_group(3));
+  if (chain.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  UiGlyphWants wants;
+  EXPECT_TRUE(wants.add("陸を飛ぶ飛行機", false));  // typed, or an element's text
+  EXPECT_TRUE(wants.add("한국어 대본", false));
+  EXPECT_TRUE(wants.add("猫の本 Ωμέγα", true));      // a title
+  EXPECT_FALSE(wants.add("飛行機", false));         // nothing new
+  EXPECT_FALSE(wants.add("plain ASCII and café", true));
+  for (int lang : {0, 1, 3}) {
+    Atlas a;
+    UiGlyphRequest request{lang, &wants, faces};
+    UiFonts fonts = add_interface_fonts(a.atlas(), interface_cjk_chain(faces, interface_cjk_group(lang)), request);
+    a.build();
+    EXPECT_EQ(fonts.glyphs, UiGlyphs::Cjk);
+    for (char32_t cp : {U'陸', U'飛', U'機', U'を', U'한', U'본', U'猫', U'Ω'})
+      EXPECT_TRUE(has_glyph(fonts.body, cp)) << uint32_t(cp) << " in " << lang;
+    for (char32_t cp : {U'猫', U'の', U'Ω'}) EXPECT_TRUE(has_glyph(fonts.small, cp)) << uint32_t(cp);
+    EXPECT_FALSE(has_glyph(fonts.small, U'陸'));
+    EXPECT_FALSE(has_glyph(fonts.body, U'犬'));  // in no text
+  }
+}
+
+// An ideograph of a Japanese text (it has kana) is drawn in the Japanese face and one of a
+// Korean text in the Korean face, in a Chinese interface too; other text keeps the
+// interface's forms.
+TEST(UiFonts, ATextsScriptChoosesTheGlyphForms) {
+  auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
+  if (faces.size() < 3 || !faces[0] || !faces[1] || !faces[2] || faces[0] == faces[1])
+    GTEST_SKIP() << "no per-language CJK faces on this machine";
+  UiGlyphWants wants;
+  wants.add("空を飛ぶ", false);
+  wants.add("大韓民國 만세", false);
+  wants.add("海", false);
+  EXPECT_EQ(wants.group_of(U'飛'), 1);
+  EXPECT_EQ(wants.group_of(U'國'), 2);
+  EXPECT_EQ(wants.group_of(U'海'), -1);
+  Atlas a;
+  UiGlyphRequest request{1, &wants, faces};
+  UiFonts fonts = add_interface_fonts(a.atlas(), interface_cjk_chain(faces, 0), request);  // holds the ranges
+  // The first merged face whose ranges hold a character draws it.
+  auto face_for = [&](char32_t cp) -> int {
+    for (const ImFontConfig& c : a.atlas().ConfigData) {
+      if (!c.MergeMode || c.SizePixels != UI_BODY_SIZE) continue;
+      for (const ImWchar* r = c.GlyphRanges; r && r[0]; r += 2)
+        if (cp >= r[0] && cp <= r[1]) return c.FontNo;
+    }
+    return -1;
+  };
+  EXPECT_EQ(face_for(U'飛'), int(faces[1]->index));
+  EXPECT_EQ(face_for(U'國'), int(faces[2]->index));
+  EXPECT_EQ(face_for(U'海'), int(faces[0]->index));
+}
+
+// Japanese and Korean interfaces bake their own table texts, not every Chinese text of the
+// program: start-up in them bakes about what it does in English.
+TEST(UiFonts, EachLanguageBakesItsOwnTexts) {
+  auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
+  if (interface_cjk_chain(faces).empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  struct Case {
+    int lang;
+    char32_t has, lacks;
+  } cases[] = {{3, U'ダ', U'页'}, {4, U'레', U'页'}, {1, U'页', U'猫'}, {2, U'頁', U'猫'}};
+  size_t english = 0;
+  {
+    Atlas a;
+    UiGlyphRequest request{0, nullptr, faces};
+    UiFonts fonts = add_interface_fonts(a.atlas(), interface_cjk_chain(faces), request);
+    a.build();
+    english = size_t(fonts.body->Glyphs.Size);
+  }
+  for (auto c : cases) {
+    Atlas a;
+    UiGlyphRequest request{c.lang, nullptr, faces};
+    UiFonts fonts = add_interface_fonts(a.atlas(), interface_cjk_chain(faces, interface_cjk_group(c.lang)), request);
+    a.build();
+    for (ImFont* f : {fonts.body, fonts.small, fonts.heading}) {
+      EXPECT_TRUE(has_glyph(f, c.has)) << c.lang;
+      EXPECT_FALSE(has_glyph(f, c.lacks)) << c.lang;
+    }
+    if (c.lang >= 3) EXPECT_LT(size_t(fonts.body->Glyphs.Size), english + english / 4) << c.lang;
+  }
 }
 
 // Without CJK glyphs the atlas still has every Latin text and the language menu's names; the
