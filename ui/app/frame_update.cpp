@@ -26,8 +26,10 @@ namespace {
 void handle_shortcuts(EditorApp& app, KeyPresses& keys) {
   // Each runs once however many presses arrived; the presses are taken, so Ctrl+E does not
   // also pick the Eraser.
-  if (keys.take_with_ctrl(SDL_SCANCODE_Z)) app.undo();
-  if (keys.take_with_ctrl(SDL_SCANCODE_Y)) app.redo();
+  // Ctrl+Shift+Z is redo on Linux desktops, beside Ctrl+Y.
+  const bool redo_by_z = keys.take_with_ctrl(SDL_SCANCODE_Z, true);
+  if (keys.take_with_ctrl(SDL_SCANCODE_Z, false)) app.undo();
+  if (keys.take_with_ctrl(SDL_SCANCODE_Y) || redo_by_z) app.redo();
   if (keys.take_with_ctrl(SDL_SCANCODE_S)) app.save();
   if (keys.take_with_ctrl(SDL_SCANCODE_O) && app.may_replace_book(PendingAction::Open)) app.open_dialog();
   if (keys.take_with_ctrl(SDL_SCANCODE_V)) app.paste_clipboard();
