@@ -237,6 +237,9 @@ void EditorApp::update(ShellFrame& frame) {
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();
+  // Frames at the display's rate while the text field waits for the keyboard or a job runs.
+  if (inline_edit.focus_requested || inline_edit.frames_to_focus > 0 || export_running || autosave_running)
+    frame.commands.in_motion = true;
 
   // 11. CJK glyphs join the atlas once anything shown needs them, from the next frame on, in
   // the glyph forms of the interface's language.
