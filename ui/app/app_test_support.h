@@ -7,6 +7,7 @@
 // The harness every interface test shares:
 // - HeadlessUi::frame() runs one frame; HeadlessUi::probe holds what the last frame drew
 //   (label -> rectangle, disabled), and click("Save") presses the widget of that label.
+// - frames_until_asleep() draws frames as the shell's loop would after input, until it sleeps.
 // - FakeDesktop answers the file dialogs from queues and records what was asked; its
 //   clipboard is two fields. FakeClock is the app's clock; advance() moves it.
 // Keep helpers that only one area needs in that area's own test files.
@@ -23,6 +24,7 @@
 
 #include "imgui.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/frame_schedule.h"
 #include "ui/app/prefs.h"
 #include "ui/app/widget_probe.h"
 
@@ -190,6 +192,24 @@ class HeadlessUi {
       ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     }
     return frame;
+  }
+
+  // The frames the shell's loop draws after input arrived, until it would sleep: the first at
+  // once, the others a display frame (1/60 s of the clock) apart. `input` runs before each
+  // frame. The count of frames drawn, at most `limit`.
+  int frames_until_asleep(EditorApp& app, int limit = 120, const std::function<void(int)>& input = {}) {
+    FrameSchedule schedule;
+    int drawn = 0;
+    while (drawn < limit && schedule.next_frame()) {
+      if (drawn) clock.advance(1.0 / 60.0);
+      if (input) input(drawn);
+      ShellFrame f = frame_keeping_buttons(app);
+      ++drawn;
+      schedule.frame_drawn(clock.t, picture_fingerprint(ImGui::GetDrawData(), textures.uploads.size()),
+                           f.commands.in_motion || ImGui::IsAnyMouseDown() || toolkit_settling());
+      if (f.commands.repaint_after && !(*f.commands.repaint_after > 0)) schedule.draw_at_once();
+    }
+    return drawn;
   }
 
   // Types text into whatever has the keyboard focus, in one frame.

@@ -71,6 +71,9 @@ struct InlineEdit {
   bool active = false;
   std::optional<Uuid> element_id;
   bool focus_requested = false;
+  // Typed between the focus request and the field taking the keyboard, for the field.
+  std::vector<uint32_t> typed_ahead;
+  int frames_to_focus = 0;  // frames left in which the field may still take the keyboard
 };
 
 struct ScreenshotTour {

@@ -26,8 +26,10 @@ namespace {
 void handle_shortcuts(EditorApp& app, KeyPresses& keys) {
   // Each runs once however many presses arrived; the presses are taken, so Ctrl+E does not
   // also pick the Eraser.
-  if (keys.take_with_ctrl(SDL_SCANCODE_Z)) app.undo();
-  if (keys.take_with_ctrl(SDL_SCANCODE_Y)) app.redo();
+  // Ctrl+Shift+Z is redo on Linux desktops, beside Ctrl+Y.
+  const bool redo_by_z = keys.take_with_ctrl(SDL_SCANCODE_Z, true);
+  if (keys.take_with_ctrl(SDL_SCANCODE_Z, false)) app.undo();
+  if (keys.take_with_ctrl(SDL_SCANCODE_Y) || redo_by_z) app.redo();
   if (keys.take_with_ctrl(SDL_SCANCODE_S)) app.save();
   if (keys.take_with_ctrl(SDL_SCANCODE_O) && app.may_replace_book(PendingAction::Open)) app.open_dialog();
   if (keys.take_with_ctrl(SDL_SCANCODE_V)) app.paste_clipboard();
@@ -235,6 +237,9 @@ void EditorApp::update(ShellFrame& frame) {
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();
+  // Frames at the display's rate while the text field waits for the keyboard or a job runs.
+  if (inline_edit.focus_requested || inline_edit.frames_to_focus > 0 || export_running || autosave_running)
+    frame.commands.in_motion = true;
 
   // 11. Glyphs join the atlas once anything shown needs them, from the next frame on, in the
   // glyph forms of the interface's language.

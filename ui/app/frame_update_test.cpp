@@ -51,11 +51,11 @@ TEST_F(FrameUpdate, ShortcutsAndToolKeys) {
   EXPECT_EQ(app.current_tool, Tool::InkPen);
 }
 
-TEST_F(FrameUpdate, CtrlZUndoesOncePerFrameWithOrWithoutShift) {
+TEST_F(FrameUpdate, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoOncePerFrame) {
   edit_title("One");
   edit_title("Two");
   edit_title("Three");
-  press({key(SDL_SCANCODE_Z, true, true)});
+  press({key(SDL_SCANCODE_Z, true)});
   EXPECT_EQ(app.project.title, "Two");
   KeyPress repeat = key(SDL_SCANCODE_Z, true);
   repeat.repeat = true;
@@ -63,6 +63,18 @@ TEST_F(FrameUpdate, CtrlZUndoesOncePerFrameWithOrWithoutShift) {
   EXPECT_EQ(app.project.title, "One");
   press({key(SDL_SCANCODE_Y, true)});
   EXPECT_EQ(app.project.title, "Two");
+  KeyPress redo_repeat = key(SDL_SCANCODE_Z, true, true);
+  redo_repeat.repeat = true;
+  press({key(SDL_SCANCODE_Z, true, true), redo_repeat});
+  EXPECT_EQ(app.project.title, "Three");
+  press({key(SDL_SCANCODE_Z, true, true)});  // nothing left to redo
+  EXPECT_EQ(app.project.title, "Three");
+  press({key(SDL_SCANCODE_Z, true, true), key(SDL_SCANCODE_Y, true)});  // one redo a frame
+  EXPECT_EQ(app.project.title, "Three");
+  press({key(SDL_SCANCODE_Z, true), key(SDL_SCANCODE_Z, true)});
+  EXPECT_EQ(app.project.title, "Two");
+  press({key(SDL_SCANCODE_Z, true, true), key(SDL_SCANCODE_Y, true)});
+  EXPECT_EQ(app.project.title, "Three");
 }
 
 TEST_F(FrameUpdate, TypingKeepsKeysFromTheShortcuts) {

@@ -72,6 +72,14 @@ class KeyPresses {
       if (!used_[i] && presses_[i].key == key && presses_[i].ctrl) any = used_[i] = true;
     return any;
   }
+  // The same, only for presses with Shift held (true) or not held (false).
+  bool take_with_ctrl(int key, bool shift) {
+    bool any = false;
+    for (size_t i = 0; i < presses_.size(); ++i)
+      if (!used_[i] && presses_[i].key == key && presses_[i].ctrl && presses_[i].shift == shift)
+        any = used_[i] = true;
+    return any;
+  }
   // Whether `key` went down this frame, whatever the modifiers (taken presses aside).
   bool pressed(int key) const {
     for (size_t i = 0; i < presses_.size(); ++i)

@@ -15,6 +15,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "ui/app/frame_schedule.h"
 #include "ui/app/pen_input.h"
 #include "ui/app/window_title.h"
 
@@ -60,9 +61,22 @@ static bool delete_retired_textures() {
   return true;
 }
 
+ShellCounters& shell_counters() {
+  static ShellCounters counters;
+  return counters;
+}
+
+// Texture pixels the draw lists do not show: every upload changes the picture, even one that
+// reuses a texture name.
+static uint64_t& texture_changes() {
+  static uint64_t changes = 0;
+  return changes;
+}
+
 TextureBackend gl_texture_backend() {
   TextureBackend b;
   b.upload = [](std::string_view, uint32_t w, uint32_t h, std::span<const uint8_t> rgba) -> TextureId {
+    ++texture_changes();
     GLint max_side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
     if (max_side <= 0 || w > static_cast<uint32_t>(max_side) || h > static_cast<uint32_t>(max_side))
@@ -174,6 +188,8 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // nothing is stored between runs
+  // A caret that blinks would keep a sleeping loop awake, or stop half-way in its blink.
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   // The input method's candidate window goes to the caret of the focused text field.
@@ -191,9 +207,10 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
   bool crosshair = false;
   SDL_Cursor* crosshair_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
   std::optional<ShellImage> pending_screenshot;
-  int frames_owed = 2;  // ImGui settles a change over a couple of frames
-  constexpr Clock::time_point NEVER = Clock::time_point::max();
-  Clock::time_point wake_at = Clock::now();  // NEVER: no timer asked for
+  FrameSchedule schedule;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0) schedule.set_refresh_rate(mode.refresh_rate);
+  ShellCounters& counters = shell_counters();
   // ImGui 1.86 keeps key state, not key events: a key that goes down and up between two
   // frames would never be seen. A key-up for a key pressed in the same batch therefore ends
   // the batch and is handed on, with everything after it, to the next frame.
@@ -229,29 +246,29 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
         press.repeat = ev.key.repeat != 0;
         frame.key_presses.push_back(press);
       }
-      frames_owed = 2;
+      schedule.draw_at_once();
     };
     if (!carried.empty()) {
       auto events = std::move(carried);
       carried.clear();
       for (auto& ev : events) take(ev);
     } else {
-      // Sleep until an event, or the time the application asked to be woken at.
+      // Sleep until an event, or until the next frame is due.
       int timeout = -1;
-      if (frames_owed > 0) timeout = 0;
-      else if (wake_at != NEVER) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake_at - Clock::now()).count();
-        timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+      if (auto next = schedule.next_frame()) {
+        auto now = Clock::now();
+        auto us = *next <= now ? 0 : std::chrono::duration_cast<std::chrono::microseconds>(*next - now).count();
+        timeout = static_cast<int>(std::clamp<long long>((us + 999) / 1000, 0, 3'600'000));  // not early
       }
       SDL_Event ev;
       bool got = timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout);
+      if (timeout != 0) counters.wakeups.fetch_add(1, std::memory_order_relaxed);
       if (got) take(ev);
     }
     SDL_Event ev;
     while (batch_open && SDL_PollEvent(&ev)) take(ev);
-    if (frames_owed <= 0 && !(wake_at != NEVER && Clock::now() >= wake_at) && !frame.close_requested) continue;
-    if (frames_owed > 0) --frames_owed;
-    wake_at = NEVER;
+    const Clock::time_point started = Clock::now();
+    if (!schedule.due(started) && !frame.close_requested) continue;
 
     frame.screenshot = std::move(pending_screenshot);
     frame.pen_pressure = poll_pen_pressure(pen);
@@ -268,20 +285,26 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     glClearColor(8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const bool screenshot_taken = want_screenshot;
     if (want_screenshot) {
       pending_screenshot = read_window_pixels(w, h);
       want_screenshot = false;
-      frames_owed = std::max(frames_owed, 1);
     }
     SDL_GL_SwapWindow(window);
-    if (delete_retired_textures()) frames_owed = std::max(frames_owed, 1);
-
+    counters.frames.fetch_add(1, std::memory_order_release);
     const ViewportCommands& c = frame.commands;
+    // In motion: a held button (a stroke is sampled every frame), the toolkit finishing what
+    // it began, or what the application says is still moving.
+    schedule.frame_drawn(started, picture_fingerprint(ImGui::GetDrawData(), texture_changes()),
+                         c.in_motion || ImGui::IsAnyMouseDown() || toolkit_settling());
+    if (screenshot_taken) schedule.draw_at_once();  // the next frame hands the pixels over
+    if (delete_retired_textures()) schedule.draw_at_once();
+
     if (c.rebuild_fonts) {
       c.rebuild_fonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
-      frames_owed = std::max(frames_owed, 1);  // drawn again with the new glyphs
+      schedule.draw_at_once();  // drawn again with the new glyphs
     }
     if (c.set_title) set_window_title(window, *c.set_title);
     // ImGui 1.86 has no crosshair cursor: while one is wanted the backend is told to leave
@@ -294,18 +317,18 @@ int run_shell(const ShellOptions& options, const AppCreator& create) {
     if (crosshair && crosshair_cursor) SDL_SetCursor(crosshair_cursor);
     if (c.screenshot) {
       want_screenshot = true;
-      frames_owed = std::max(frames_owed, 1);
+      schedule.draw_at_once();
     }
     if (c.repaint_after) {
       double after = std::clamp(*c.repaint_after, 0.0, 86400.0);
-      if (!(after > 0)) frames_owed = std::max(frames_owed, 1);
-      else wake_at = std::min(wake_at, Clock::now() + std::chrono::microseconds(static_cast<long long>(after * 1e6)));
+      if (!(after > 0)) schedule.draw_at_once();
+      else schedule.wake_at(Clock::now() + std::chrono::microseconds(static_cast<long long>(after * 1e6)));
     }
     CloseOutcome closing = close_outcome(frame.close_requested, c);
     if (closing.end_now) running = false;
     if (closing.request_next_frame) {
       close_asked = true;
-      frames_owed = std::max(frames_owed, 1);
+      schedule.draw_at_once();
     }
   }
 

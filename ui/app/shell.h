@@ -2,9 +2,11 @@
 //
 // A thin seam over SDL2 + OpenGL 3 + Dear ImGui: it opens one window, calls the application's
 // per-frame update, and carries out the viewport commands the update leaves behind. The loop
-// is reactive: it sleeps in SDL_WaitEventTimeout and draws only when input arrives or the
-// application asked for another frame, so an idle program uses next to no CPU.
+// is reactive (ui/app/frame_schedule.h): it draws input at once, draws at the display's rate
+// while anything is in motion, and sleeps in SDL_WaitEventTimeout once two frames in a row
+// draw the same picture, so an idle program uses no CPU.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@ struct ViewportCommands {
   bool cancel_close = false;  // refuse this frame's close request
   bool screenshot = false;    // deliver the next drawn frame's pixels
   std::optional<double> repaint_after;  // seconds until another frame is wanted (0: at once)
+  bool in_motion = false;               // something still moves: the next frame at the display's rate
   bool crosshair_cursor = false;        // show a crosshair instead of the toolkit's cursor
   // Run after this frame is shown, before the next begins (the atlas may not change inside a
   // frame): rebuilds the font atlas, which the shell then uploads again.
@@ -65,6 +68,13 @@ CloseOutcome close_outcome(bool close_requested, const ViewportCommands& command
 using FrameUpdate = std::function<void(ShellFrame&)>;
 // Called once after the window and ImGui exist (fonts may be added to the atlas here).
 using AppCreator = std::function<FrameUpdate()>;
+
+// What the loop has done so far, for benchmarks: read from any thread.
+struct ShellCounters {
+  std::atomic<uint64_t> wakeups{0};  // returns from a sleep, with or without an event
+  std::atomic<uint64_t> frames{0};   // frames drawn and shown
+};
+ShellCounters& shell_counters();
 
 // Textures in the window's OpenGL context; use only while run_shell runs, on its thread.
 TextureBackend gl_texture_backend();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/export/page_renderer.h"
+#include "ui/app/frame_schedule.h"
 #include "ui/canvas/canvas_test_support.h"
 
 namespace vx {
@@ -73,6 +75,64 @@ TEST_F(StrokeRecording, TheToolAtReleaseDecidesAndALockMadeMidStrokeDoesNotStopI
   EXPECT_EQ(layer().mask_strokes.size(), 1u);
   EXPECT_TRUE(layer().strokes.empty());
   EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+// A straight drag at an even speed, its pointer events 8 ms apart (a 125 Hz mouse), drawn as
+// the shell's loop draws frames: input at once, the display's rate while the button is held.
+// Each frame then sees the pointer move: the recorded pressure is smooth, without the
+// sample-to-sample swing of frames that see no motion, and the ink's edges at 300 dpi are
+// straight. The default brush: Pressure 1, the speed model.
+TEST_F(StrokeRecording, AnEvenDragHasSmoothPressureAndStraightEdgesAt300Dpi) {
+  page().width = 400;
+  page().height = 120;
+  app.fit_requested = true;
+  settle();
+  app.current_tool = Tool::InkPen;
+  app.brush = BrushProfile{};
+  ImGuiIO& io = ImGui::GetIO();
+  const Vec2 from = screen({40, 60}), to = screen({360, 60});
+  constexpr int MOVES = 80;
+  const auto gap = std::chrono::milliseconds(8);
+  FrameSchedule loop;
+  move_to(from);
+  auto next_event = ui.clock.t;
+  std::vector<StrokePoint> recorded;
+  for (int event = 0, guard = 0; (event <= MOVES + 1 || loop.next_frame()) && guard < 1000; ++guard) {
+    auto due = loop.next_frame();
+    if (event <= MOVES + 1 && (!due || next_event <= *due)) {
+      ui.clock.t = next_event;
+      if (event == 0) io.MouseDown[0] = true;
+      else if (event <= MOVES) move_to(from + (float(event) / MOVES) * (to - from));
+      else io.MouseDown[0] = false;
+      ++event;
+      next_event += gap;
+      loop.draw_at_once();
+    } else {
+      ui.clock.t = std::max(ui.clock.t, *due);
+    }
+    if (!loop.due(ui.clock.t)) continue;
+    ShellFrame f = step();
+    if (auto* s = std::get_if<DragStroke>(&app.drag)) recorded = s->points;
+    loop.frame_drawn(ui.clock.t, picture_fingerprint(ImGui::GetDrawData(), ui.textures.uploads.size()),
+                     f.commands.in_motion || ImGui::IsAnyMouseDown() || toolkit_settling());
+  }
+  ASSERT_GT(recorded.size(), size_t(MOVES / 2));
+  ASSERT_EQ(layer().strokes.size(), 1u);
+  for (size_t i = 8; i + 1 < recorded.size(); ++i)
+    EXPECT_NEAR(recorded[i + 1].pressure, recorded[i].pressure, 0.01) << i;
+
+  auto pixmap = render_page(page(), 300, app.font_set, true);
+  ASSERT_TRUE(pixmap);
+  // The ink's thickness in each column of the stroke's middle half, from its coverage.
+  std::vector<double> thickness;
+  for (uint32_t x = pixmap->width * 3 / 10; x < pixmap->width * 7 / 10; ++x) {
+    double ink = 0;
+    for (uint32_t y = 0; y < pixmap->height; ++y) ink += pixmap->pixel_premultiplied(x, y).a / 255.0;
+    thickness.push_back(ink);
+  }
+  auto [thinnest, thickest] = std::minmax_element(thickness.begin(), thickness.end());
+  EXPECT_GT(*thinnest, 10.0);
+  EXPECT_LT(*thickest - *thinnest, 0.5) << *thinnest << " .. " << *thickest;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SDL_scancode.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"  // GetActiveID
 #include "imgui_stdlib.h"
 #include "ui/app/editor_app.h"
 
@@ -24,6 +25,28 @@ static int caret_to_end_once(ImGuiInputTextCallbackData* data) {
     *pending = false;
   }
   return 0;
+}
+
+// The toolkit gives a field the keyboard a frame after it is asked to, and drops the characters
+// of the frames in between: after a quick double-click the first letters would be lost. Until
+// the field holds the keyboard they are kept, then handed to it in order.
+static void hand_typed_ahead_to_field(InlineEdit& edit) {
+  if (edit.typed_ahead.empty()) return;
+  ImVector<ImWchar>& queue = ImGui::GetIO().InputQueueCharacters;
+  ImVector<ImWchar> merged;
+  for (uint32_t c : edit.typed_ahead) merged.push_back(static_cast<ImWchar>(c));
+  for (ImWchar c : queue) merged.push_back(c);
+  queue.swap(merged);
+  edit.typed_ahead.clear();
+}
+
+static void keep_typed_ahead(InlineEdit& edit) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (ImWchar c : io.InputQueueCharacters) edit.typed_ahead.push_back(c);
+  io.InputQueueCharacters.resize(0);
+  // Return is a key, not a character, to the toolkit; the multi-line field takes it as one.
+  for (int key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER})
+    if (ImGui::IsKeyPressed(key)) edit.typed_ahead.push_back('\n');
 }
 
 static ComicElement* edited_element(EditorApp& app) {
@@ -65,13 +88,26 @@ InlineEditOutcome inline_text_editor(EditorApp& app, const ScreenRect& page_rect
   if (edit.focus_requested) {
     ImGui::SetKeyboardFocusHere();
     edit.focus_requested = false;
+    edit.frames_to_focus = 3;
+    edit.typed_ahead.clear();
     caret_pending = true;
   }
   ImGui::PushID(element->id.to_string().c_str());
+  // The field drops the characters of the frame in which it takes the keyboard, too: they
+  // are handed over in the frame after, when it already holds it.
+  const bool waiting = edit.frames_to_focus > 0;
+  if (waiting && ImGui::GetActiveID() == ImGui::GetID("##inline_text")) {
+    hand_typed_ahead_to_field(edit);
+    edit.frames_to_focus = 0;
+  } else if (waiting) {
+    keep_typed_ahead(edit);
+  }
   out.changed = ImGui::InputTextMultiline("##inline_text", &element->text, {box.width(), box.height()},
                                           ImGuiInputTextFlags_CallbackAlways, caret_to_end_once, &caret_pending);
   ImGui::GetStateStorage()->SetBool(caret_key, caret_pending);
   bool lost_focus = ImGui::IsItemDeactivated(), has_focus = ImGui::IsItemActive();
+  if (edit.frames_to_focus > 0 && !has_focus && --edit.frames_to_focus == 0)
+    edit.typed_ahead.clear();  // the field never took the keyboard
   ImGui::PopID();
   ImGui::End();
 

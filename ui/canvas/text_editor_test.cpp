@@ -55,6 +55,35 @@ TEST_F(InlineEditing, TypingThenEscapeKeepsTheTextAndOneUndoRestoresIt) {
   EXPECT_TRUE(app.undo_stack.empty());
 }
 
+// Letters typed at once after a quick double-click, one a frame from the second press on,
+// including the frames before the field holds the keyboard.
+TEST_F(InlineEditing, EveryLetterTypedRightAfterAFastDoubleClickLands) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  click_screen(screen({150, 150}));
+  move_to(screen({150, 150}));
+  io.MouseDown[0] = true;
+  step();
+  ASSERT_TRUE(app.inline_edit.active);
+  io.AddInputCharactersUTF8("a");
+  step();  // the button still down
+  io.MouseDown[0] = false;
+  io.AddInputCharactersUTF8("b");
+  step();
+  io.KeysDown[SDL_SCANCODE_RETURN] = true;
+  step();
+  io.KeysDown[SDL_SCANCODE_RETURN] = false;
+  for (const char* letter : {"c", "陸", "d"}) ui.type_text(app, letter);
+  EXPECT_EQ(page().elements[0].text, "Hiab\nc陸d");
+  press_escape();
+  EXPECT_FALSE(app.inline_edit.active);
+  ui.type_text(app, "e");  // nothing kept for the next edit
+  settle();
+  double_click({150, 150});
+  ui.type_text(app, "f");
+  EXPECT_EQ(page().elements[0].text, "Hiab\nc陸df");
+}
+
 TEST_F(InlineEditing, AClickOnAnotherElementEndsEditingAndSelectsIt) {
   app.current_tool = Tool::Select;
   const Uuid other = add_element(ElementKind::Caption, {{400, 600}, {100, 100}}).id;

@@ -1,5 +1,7 @@
 #include "ui/inspector/inspector_test_support.h"
 
+#include "imgui_internal.h"  // which popups are shown
+
 namespace vx {
 namespace {
 
@@ -123,6 +125,24 @@ TEST_F(Layers, ProtectedBookDisablesTheCardButNotTheBrush) {
   show(InspectorTab::Brush);
   ASSERT_NE(ui.probe.find("Marker"), nullptr);
   EXPECT_FALSE(ui.probe.find("Marker")->disabled);
+}
+
+// A press and release between two frames, as a quick click arrives; then the frames the
+// shell's loop draws until it sleeps.
+TEST_F(Layers, AQuickClickOpensTheBlendList) {
+  show(InspectorTab::Layers);
+  const ProbedWidget* blend = ui.probe.find("layer_blend_cb");
+  ASSERT_TRUE(blend);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = blend->center();
+  ui.frames_until_asleep(app);
+  io.MouseDown[0] = true;
+  ui.frames_until_asleep(app, 120, [&](int frame) { io.MouseDown[0] = frame == 0; });
+  const ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->Active && !list->Hidden);
+  EXPECT_TRUE(ui.click(app, "Multiply"));
+  EXPECT_EQ(page().layers[app.current_layer].blend_mode, BlendMode::Multiply);
 }
 
 }  // namespace
