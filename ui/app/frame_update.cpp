@@ -217,8 +217,11 @@ void EditorApp::update(ShellFrame& frame) {
   poll_autosave(*this);
   maybe_start_autosave(*this, frame.commands);
 
+  // The unsaved-changes prompt is modal: while it waits, keys and drops are its alone.
+  const bool prompt_up = unsaved_prompt_takes_input(*this, keys, frame.dropped_files);
+
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
-  if (!inline_edit.active && !ImGui::GetIO().WantTextInput) {
+  if (!prompt_up && !inline_edit.active && !ImGui::GetIO().WantTextInput) {
     handle_shortcuts(*this, keys);
     handle_delete_key(*this, keys);
   }
