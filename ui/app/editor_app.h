@@ -219,6 +219,8 @@ struct EditorApp {
 
   // [SECTION]   Appearance and settings
   AppPrefs prefs;
+  // Since when prefs holds brush changes not yet in the file (write_brush_prefs_when_due).
+  std::optional<Clock::time_point> brush_prefs_unwritten_since;
   FontSet font_set;
   ThemePalette palette;
   UiLanguage ui_lang = 0;

@@ -238,6 +238,7 @@ void EditorApp::update(ShellFrame& frame) {
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();
+  write_brush_prefs_when_due(*this);
 
   // 11. CJK glyphs join the atlas once anything shown needs them, from the next frame on, in
   // the glyph forms of the interface's language.
