@@ -39,6 +39,7 @@
 #include "core/model/shared_text.h"
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
+#include "ui/app/drafts.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -207,7 +208,8 @@ struct EditorApp {
   std::optional<Uuid> autosave_book;
   bool autosave_outdated = false;
   WorkerWake worker_wake;  // lets finished jobs wake the sleeping loop while the app lives
-  bool recovery_found = false;
+  bool recovery_found = false;  // the recovery banner is up: recovery.offered holds a draft
+  RecoveryDrafts recovery;      // this copy's draft and those offered (drafts.h)
   std::optional<ScreenshotTour> tour;
 
   // [SECTION]   Caches
