@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/model/project_file.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/prefs.h"
+#include "ui/inspector/inspector.h"
 
 namespace vx {
 
@@ -315,6 +317,18 @@ void remove_drafts_of_saved_book(EditorApp& app, const std::filesystem::path& ta
 
 void remove_outdated_draft(EditorApp& app, const std::filesystem::path& draft) {
   if (!is_open_book(app, draft)) remove_unless_wanted(app, draft, {});
+}
+
+// ---- The end by a signal ----
+
+void end_by_signal(EditorApp& app, ViewportCommands& commands) {
+  write_brush_prefs_when_due(app, true);
+  if (app.dirty && !app.tour && !write_draft_now(app))
+    std::fprintf(stderr, "Vexlen: the recovery draft could not be written before the end.\n");
+  app.pending_action.reset();
+  app.pending_open_path.reset();
+  app.close_confirmed = true;  // the close request this makes passes without the prompt
+  commands.close = true;
 }
 
 }  // namespace vx

@@ -22,6 +22,7 @@
 namespace vx {
 
 struct EditorApp;
+struct ViewportCommands;
 
 // The draft a running copy autosaves to, with the lock that keeps the other copies off it.
 class DraftSlot {
@@ -99,5 +100,9 @@ void dismiss_offered_draft(EditorApp& app);
 void remove_drafts_of_saved_book(EditorApp& app, const std::filesystem::path& target);
 // A draft written by an autosave that landed after a save: older than the saved file.
 void remove_outdated_draft(EditorApp& app, const std::filesystem::path& draft);
+
+// The end asked for by a signal (SIGTERM, SIGHUP, SIGINT): with unsaved changes the book is
+// written into the draft first; then the window closes without the unsaved-changes prompt.
+void end_by_signal(EditorApp& app, ViewportCommands& commands);
 
 }  // namespace vx

@@ -151,5 +151,30 @@ TEST_F(Drafts, TwoRunningCopiesKeepTwoDraftsAndALaterStartOffersThoseNoCopyHolds
             (std::vector<std::filesystem::path>{settings / "recovery-2.orrincomic", recovery_file_path()}));
 }
 
+TEST_F(Drafts, ASignalWritesTheDraftOfAnUnsavedBookThenCloses) {
+  struct Case {
+    bool unsaved, prompt_up;
+  } cases[] = {{true, false}, {true, true}, {false, false}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(recovery_file_path());
+    EditorApp app = ui.make_app();
+    if (c.unsaved) edit(app, "Unsaved");
+    if (c.prompt_up) app.pending_action = PendingAction::Close;
+    ShellFrame frame;
+    end_by_signal(app, frame.commands);
+    EXPECT_TRUE(frame.commands.close);
+    EXPECT_TRUE(app.close_confirmed);
+    EXPECT_FALSE(app.pending_action);
+    auto draft = load_project(recovery_file_path());
+    EXPECT_EQ(draft.has_value(), c.unsaved);
+    if (draft) {
+      EXPECT_EQ(*draft, app.project);
+    }
+    ShellFrame close;
+    close.close_requested = true;
+    EXPECT_FALSE(ui.frame(app, close).commands.cancel_close) << "the close it asked for passes";
+  }
+}
+
 }  // namespace
 }  // namespace vx

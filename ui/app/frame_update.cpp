@@ -8,6 +8,7 @@
 #include "ui/app/chrome.h"
 #include "ui/app/content_actions.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/end_signals.h"
 #include "ui/app/panels.h"
 #include "ui/app/screenshot_tour.h"
 #include "ui/app/workers.h"
@@ -216,6 +217,7 @@ void EditorApp::update(ShellFrame& frame) {
   poll_export(*this);
   poll_autosave(*this);
   maybe_start_autosave(*this, frame.commands);
+  if (take_end_signal()) end_by_signal(*this, frame.commands);  // SIGTERM and the like
 
   // The unsaved-changes prompt is modal: while it waits, keys and drops are its alone.
   const bool prompt_up = unsaved_prompt_takes_input(*this, keys, frame.dropped_files);
