@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -16,7 +17,8 @@ namespace {
 
 std::filesystem::path temp_file(const char* name) {
   const char* base = std::getenv("VX_TEST_TMP");
-  auto dir = std::filesystem::path(base ? base : "/tmp") / "prefs_test";
+  // One folder per test process: ctest runs the tests of this file side by side.
+  auto dir = std::filesystem::path(base ? base : "/tmp") / ("prefs_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir / name;
 }
