@@ -226,15 +226,19 @@ void unsaved_changes_prompt(EditorApp& app, ViewportCommands& commands, const Th
   // Modal: drawn above every other window, and the only one that takes the pointer while an
   // action waits, so that nothing else can be picked meanwhile (a second book, say). Opened
   // and begun at the same level of the ID stack: outside every window.
-  if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
+  bool appearing = !ImGui::IsPopupOpen(title.c_str());
+  if (appearing) ImGui::OpenPopup(title.c_str());
   centre_next_window(ImGuiCond_Always);
   if (ImGui::BeginPopupModal(title.c_str(), nullptr,
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    // Sized in its first frame and shown from the next: a sleeping loop must draw that one.
+    appearing |= ImGui::IsWindowAppearing();
     unsaved_prompt_window_contents(app, action, commands, lang);
     if (!app.pending_action) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
+  if (appearing) commands.repaint_after = 0;
 }
 
 bool unsaved_prompt_takes_input(EditorApp& app, KeyPresses& keys, std::vector<std::filesystem::path>& dropped) {

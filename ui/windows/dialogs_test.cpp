@@ -179,6 +179,17 @@ TEST_F(Dialogs, PromptAboveTheBookshelfTakesTheClick) {
   EXPECT_EQ(app.project.title, "Untitled Comic");
 }
 
+// It is sized in the frame it opens in and shown in the next, which a sleeping loop must draw.
+TEST_F(Dialogs, ThePromptAsksForTheFrameThatShowsIt) {
+  ui.frame(app);
+  app.may_replace_book(PendingAction::NewBlankComic);
+  ViewportCommands opening = ui.frame(app).commands;
+  ASSERT_TRUE(opening.repaint_after);
+  EXPECT_EQ(*opening.repaint_after, 0);
+  ui.frame(app);
+  EXPECT_TRUE(ui.probe.find("Save##unsaved_save"));
+}
+
 TEST_F(Dialogs, WhileThePromptWaitsEscapeCancelsAndKeysAndDropsGoNowhere) {
   auto story = dir / "story.orrincomic";
   ASSERT_TRUE(save_project(ComicProject::create("Story"), story).has_value());
