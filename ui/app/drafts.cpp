@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,6 +165,13 @@ DraftSlot& DraftSlot::operator=(DraftSlot&& other) noexcept {
   return *this;
 }
 
+bool DraftSlot::still_held() const {
+  if (lock_fd_ < 0) return true;
+  struct stat held {}, named {};
+  return ::fstat(lock_fd_, &held) == 0 && ::stat(lock_path(draft_).c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 DraftSlot DraftSlot::claim(const std::filesystem::path& dir, const std::optional<std::filesystem::path>& avoid) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -227,6 +235,10 @@ void find_recovery_drafts(EditorApp& app, bool offer) {
 
 std::optional<std::filesystem::path> prepare_autosave_draft(EditorApp& app) {
   RecoveryDrafts& r = app.recovery;
+  if (!r.slot.empty() && !r.slot.still_held()) {
+    r.slot = DraftSlot::claim(settings_dir(), app.current_path);
+    r.slot_written = false;
+  }
   for (int tries = 0; tries < 4; ++tries) {
     if (r.slot.empty()) return std::nullopt;
     const std::filesystem::path draft = r.slot.draft();

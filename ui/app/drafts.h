@@ -42,6 +42,9 @@ class DraftSlot {
 
   const std::filesystem::path& draft() const { return draft_; }
   bool empty() const { return draft_.empty(); }
+  // False once the lock file at the draft's side is no longer the one locked (the settings
+  // folder was emptied or made anew meanwhile): another copy may have taken the name since.
+  bool still_held() const;
 
  private:
   std::filesystem::path draft_;

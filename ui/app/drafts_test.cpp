@@ -151,6 +151,20 @@ TEST_F(Drafts, TwoRunningCopiesKeepTwoDraftsAndALaterStartOffersThoseNoCopyHolds
             (std::vector<std::filesystem::path>{settings / "recovery-2.orrincomic", recovery_file_path()}));
 }
 
+// The settings folder emptied under a running copy: its lock went with it, and a copy started
+// since has the first name.
+TEST_F(Drafts, ACopyWhoseLockWasRemovedTakesAnotherName) {
+  EditorApp a = ui.make_app();
+  std::filesystem::remove_all(settings);
+  EditorApp b = ui.make_app();
+  edit(b, "Copy B");
+  autosave(b);
+  edit(a, "Copy A");
+  autosave(a);
+  EXPECT_EQ(title_of(recovery_file_path()), "Copy B");
+  EXPECT_EQ(title_of(settings / "recovery-2.orrincomic"), "Copy A");
+}
+
 TEST_F(Drafts, ASignalWritesTheDraftOfAnUnsavedBookThenCloses) {
   struct Case {
     bool unsaved, prompt_up;
