@@ -1,5 +1,5 @@
-// Autosave of the open book to the recovery draft, on a worker, at most once every 15 seconds
-// while there are unsaved changes; and keeping a draft found at start from being lost.
+// Autosave of the open book to this copy's recovery draft (drafts.h), on a worker, at most once
+// every 15 seconds while there are unsaved changes.
 #include <algorithm>
 #include <system_error>
 
@@ -9,20 +9,6 @@
 #include "ui/app/workers.h"
 
 namespace vx {
-
-std::optional<std::filesystem::path> keep_unoffered_draft_apart() {
-  std::error_code ec;
-  auto draft = recovery_file_path();
-  if (!std::filesystem::is_regular_file(draft, ec)) return std::nullopt;
-  for (int n = 1; n <= 999; ++n) {
-    auto kept = settings_dir() / (n == 1 ? std::string("recovery-kept.orrincomic")
-                                         : "recovery-kept-" + std::to_string(n) + ".orrincomic");
-    if (std::filesystem::exists(kept, ec) || ec) continue;
-    std::filesystem::rename(draft, kept, ec);
-    return ec ? std::nullopt : std::optional(kept);
-  }
-  return std::nullopt;
-}
 
 void run_autosave_job(const ComicProject& book, const std::filesystem::path& path) {
   // A failed autosave is silent; the previous draft stays as it was (the write is atomic).
@@ -59,17 +45,14 @@ void poll_autosave(EditorApp& app) {
   if (app.autosave_rx->try_take(done) == ChannelPoll::Empty) return;
   app.autosave_running = false;
   app.autosave_rx.reset();
-  if (app.autosave_outdated && !app.recovery_found) {
-    std::error_code ec;
-    std::filesystem::remove(recovery_file_path(), ec);
-  }
+  if (app.autosave_outdated) remove_outdated_draft(app, app.recovery.job_draft);
   app.autosave_outdated = false;
   app.autosave_book.reset();
 }
 
 void maybe_start_autosave(EditorApp& app, ViewportCommands& commands) {
-  // While the banner offers a draft from an earlier run, it is not written over.
-  if (app.tour || !app.dirty || app.autosave_running || app.recovery_found) return;
+  // A draft the banner offers is moved out of the way first (prepare_autosave_draft).
+  if (app.tour || !app.dirty || app.autosave_running) return;
   if (!interval_passed(app)) {
     // A sleeping loop must still wake for it. A little late rather than early, so that the
     // frame it asks for finds the whole seconds passed.
@@ -78,13 +61,17 @@ void maybe_start_autosave(EditorApp& app, ViewportCommands& commands) {
     return;
   }
   app.last_autosave = app.now();
+  auto draft = prepare_autosave_draft(app);
+  if (!draft) return;  // nowhere to write without harm: tried again after the interval
+  app.recovery.job_draft = *draft;
+  app.recovery.slot_written = true;
   app.autosave_running = true;
   ComicProject book = app.project;  // pictures are shared buffers: a cheap copy
   app.autosave_book = book.id;
   app.autosave_outdated = false;
   auto [tx, rx] = one_shot_channel<JobDone>();
   app.autosave_rx = std::move(rx);
-  auto failed = start_detached([tx = std::move(tx), book = std::move(book), path = recovery_file_path(),
+  auto failed = start_detached([tx = std::move(tx), book = std::move(book), path = *draft,
                                 wake = app.worker_wake.link()]() mutable {
     run_autosave_job(book, path);
     tx.send(JobDone{});

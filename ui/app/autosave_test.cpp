@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/model/project_file.h"
@@ -47,7 +48,7 @@ TEST_F(Autosave, StartsOnlyWhenDueAndAsksForAFrameThen) {
       {"due", true, false, false, false, 15, true},
       {"tour", true, true, false, false, 600, false},
       {"one running", true, false, true, false, 600, false},
-      {"banner offers a draft", true, false, false, true, 600, false},
+      {"banner offers a draft", true, false, false, true, 600, true},  // kept apart first
   };
   for (const auto& c : cases) {
     app.dirty = c.dirty;
@@ -151,8 +152,8 @@ struct DraftAtStart : ::testing::Test {
     auto draft = ComicProject::create("Draft");
     ASSERT_TRUE(save_project(draft, recovery_file_path()));
   }
-  void twenty_seconds_of_edits(EditorApp& app) {
-    for (int i = 0; i < 40; ++i) {
+  void edits(EditorApp& app, int seconds = 20) {
+    for (int i = 0; i < 2 * seconds; ++i) {
       app.push_undo();
       app.project.title = "Edit " + std::to_string(i);
       app.mark_changed();
@@ -173,11 +174,22 @@ struct DraftAtStart : ::testing::Test {
   HeadlessUi ui;
 };
 
-TEST_F(DraftAtStart, OfferedByTheBannerSurvivesTwentySecondsOfEdits) {
+TEST_F(DraftAtStart, UnderTheBannerEditsAreAutosavedAndTheFoundDraftStillRestores) {
   EditorApp app = ui.make_app();
   ASSERT_TRUE(app.recovery_found);
-  twenty_seconds_of_edits(app);
-  EXPECT_EQ(title_of(recovery_file_path()), "Draft");
+  edits(app, 60);
+  auto autosaved = title_of(recovery_file_path());
+  ASSERT_TRUE(autosaved);
+  EXPECT_TRUE(autosaved->starts_with("Edit ")) << *autosaved;
+  EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");  // out of the autosave's way
+  ASSERT_TRUE(app.recovery_found);
+  ASSERT_TRUE(ui.click(app, "Restore Draft"));  // over unsaved edits: the prompt asks first
+  ui.frame(app);
+  ui.frame(app);
+  ASSERT_TRUE(ui.click(app, "Don't Save##unsaved_discard"));
+  EXPECT_EQ(app.project.title, "Draft");
+  EXPECT_TRUE(app.dirty);
+  EXPECT_FALSE(app.recovery_found);
 }
 
 TEST_F(DraftAtStart, NotOfferedBecauseABookWasOpenedIsKeptApart) {
@@ -185,19 +197,36 @@ TEST_F(DraftAtStart, NotOfferedBecauseABookWasOpenedIsKeptApart) {
   ASSERT_TRUE(save_project(ComicProject::create("Opened"), book_path));
   AppStart start;
   start.startup_file = book_path;
-  EditorApp app = ui.make_app(start);
-  EXPECT_FALSE(app.recovery_found);
-  twenty_seconds_of_edits(app);
-  EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
-  auto autosaved = title_of(recovery_file_path());  // autosave goes on as usual
-  ASSERT_TRUE(autosaved);
-  EXPECT_TRUE(autosaved->starts_with("Edit ")) << *autosaved;
-
-  // A second such start keeps the next draft beside the first.
-  EditorApp again = ui.make_app(start);
-  EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
-  EXPECT_EQ(title_of(settings / "recovery-kept-2.orrincomic"), autosaved);
-  EXPECT_FALSE(std::filesystem::exists(recovery_file_path()));
+  std::optional<std::string> autosaved;
+  {
+    EditorApp app = ui.make_app(start);
+    EXPECT_FALSE(app.recovery_found);
+    edits(app);
+    EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
+    autosaved = title_of(recovery_file_path());  // autosave goes on as usual
+    ASSERT_TRUE(autosaved);
+    EXPECT_TRUE(autosaved->starts_with("Edit ")) << *autosaved;
+  }
+  {
+    // A second such start moves nothing while the book is unchanged, then keeps the next
+    // draft beside the first.
+    EditorApp again = ui.make_app(start);
+    ui.clock.advance(60);
+    ui.frame(again);
+    EXPECT_EQ(title_of(recovery_file_path()), autosaved);
+    EXPECT_FALSE(std::filesystem::exists(settings / "recovery-kept-2.orrincomic"));
+    edits(again);
+    EXPECT_EQ(title_of(settings / "recovery-kept.orrincomic"), "Draft");
+    EXPECT_EQ(title_of(settings / "recovery-kept-2.orrincomic"), autosaved);
+  }
+  // A start without a book offers every one of them.
+  EditorApp plain = ui.make_app();
+  EXPECT_TRUE(plain.recovery_found);
+  std::vector<std::filesystem::path> offered = plain.recovery.offered;
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::filesystem::path>{settings / "recovery-kept-2.orrincomic",
+                                                         settings / "recovery-kept.orrincomic",
+                                                         recovery_file_path()}));
 }
 
 }  // namespace

@@ -40,16 +40,6 @@ void EditorApp::open_dialog() {
   if (chosen) open_project(*chosen);
 }
 
-namespace {
-
-bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  bool same = std::filesystem::equivalent(a, b, ec);
-  return ec ? same_path(a, b) : same;
-}
-
-}  // namespace
-
 void EditorApp::save() {
   std::filesystem::path target;
   if (current_path) {
@@ -70,13 +60,9 @@ void EditorApp::save() {
   prefs.add_recent_file(target);
   save_prefs(prefs);
   (void)save_project(project, books_dir() / (project.id.to_string() + ".orrincomic"));
-  // The draft goes, unless it is the very file just written, or a draft found at start that
-  // the user has not yet restored or dismissed.
-  std::filesystem::path draft = recovery_file_path();
-  if (!recovery_found && !is_same_file(draft, target)) {
-    std::error_code ec;
-    std::filesystem::remove(draft, ec);
-  }
+  // This copy's draft and the one the book was restored from go, unless one is the very file
+  // just written, or a draft the banner still offers.
+  remove_drafts_of_saved_book(*this, target);
   set_status(tr(ui_lang, "Saved .orrincomic project", "工程已安全保存 (.orrincomic)"));
 }
 

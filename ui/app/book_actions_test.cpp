@@ -111,12 +111,14 @@ TEST_F(BookFiles, FailedSaveShowsTheWritersTextAndKeepsTheDraft) {
 TEST_F(BookFiles, SaveKeepsADraftThatIsTheSavedFileOrNotYetAnswered) {
   auto draft = make_draft();
   app.recovery_found = true;  // found at start, waiting for Restore or Dismiss
+  app.recovery.offered = {draft};
   ui.desktop.save_answers.push_back(dir / "kept.orrincomic");
   app.save();
   EXPECT_EQ(app.current_path, dir / "kept.orrincomic");
   EXPECT_TRUE(std::filesystem::exists(draft));
 
   app.recovery_found = false;
+  app.recovery.offered.clear();
   app.current_path = draft;  // the draft itself, saved under its own name
   edit();
   app.save();

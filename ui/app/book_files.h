@@ -7,7 +7,8 @@
 
 namespace vx {
 
-// The autosaved copy of the open book, in the settings folder; the recovery banner offers it.
+// The first running copy's autosave draft, in the settings folder; a second copy running at the
+// same time autosaves to a numbered name beside it (drafts.h).
 inline constexpr const char* RECOVERY_FILE_NAME = "recovery.orrincomic";
 std::filesystem::path recovery_file_path();
 

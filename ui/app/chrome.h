@@ -33,10 +33,10 @@ void zoom_menu_items(EditorApp& app, UiLanguage lang);
 
 // ---- Recovery draft ----
 
-// The draft that EditorApp::recovery_found stands for is recovery_file_path() (book_files.h).
-// Installs the draft as an unsaved book without a file; one that cannot be read leaves the
-// open book and shows the reader's error in the status line. Either way the banner goes;
-// without a banner (the draft was dismissed meanwhile) nothing happens.
+// The banner offers EditorApp::recovery.offered, the newest first (drafts.h).
+// Installs the offered draft as an unsaved book without a file; one that cannot be read leaves
+// the open book and shows the reader's error in the status line. Either way the banner moves on
+// to the next draft, or goes; without a draft offered (dismissed meanwhile) nothing happens.
 // Call once EditorApp::may_replace_book allowed it (the unsaved-changes prompt does for
 // PendingAction::RestoreDraft).
 void restore_recovery_draft(EditorApp& app);

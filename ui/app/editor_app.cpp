@@ -61,17 +61,9 @@ EditorApp EditorApp::create(const AppStart& start) {
     }
   }
 
-  // 10. A recovery draft is looked for only when nothing else was asked for.
-  if (!start.screenshot_dir && !opened) {
-    std::error_code ec;
-    app.recovery_found = std::filesystem::is_regular_file(recovery_file_path(), ec);
-  } else if (!start.screenshot_dir) {
-    // No banner offers the draft: it goes where no autosave or save reaches it, or, when it
-    // cannot be moved, the banner offers it after all.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(recovery_file_path(), ec) && !keep_unoffered_draft_apart())
-      app.recovery_found = true;
-  }
+  // 10. This copy's draft; the drafts left behind are offered only when nothing else was asked
+  // for (they stay where they are for a later start otherwise).
+  if (!start.screenshot_dir) find_recovery_drafts(app, !opened);
 
   // 1-3. Interface fonts: RedHatText first, the CJK fallbacks merged behind it; of them the
   // glyphs of the interface's texts and of the book's (the frame update adds more as needed).

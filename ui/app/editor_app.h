@@ -40,6 +40,7 @@
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
 #include "ui/app/dialog_folders.h"
+#include "ui/app/drafts.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -212,7 +213,8 @@ struct EditorApp {
   std::optional<Uuid> autosave_book;
   bool autosave_outdated = false;
   WorkerWake worker_wake;  // lets finished jobs wake the sleeping loop while the app lives
-  bool recovery_found = false;
+  bool recovery_found = false;  // the recovery banner is up: recovery.offered holds a draft
+  RecoveryDrafts recovery;      // this copy's draft and those offered (drafts.h)
   std::optional<ScreenshotTour> tour;
 
   // [SECTION]   Caches
@@ -224,6 +226,8 @@ struct EditorApp {
 
   // [SECTION]   Appearance and settings
   AppPrefs prefs;
+  // Since when prefs holds brush changes not yet in the file (write_brush_prefs_when_due).
+  std::optional<Clock::time_point> brush_prefs_unwritten_since;
   FontSet font_set;
   ThemePalette palette;
   UiLanguage ui_lang = 0;

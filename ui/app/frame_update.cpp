@@ -8,6 +8,7 @@
 #include "ui/app/chrome.h"
 #include "ui/app/content_actions.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/end_signals.h"
 #include "ui/app/panels.h"
 #include "ui/app/screenshot_tour.h"
 #include "ui/app/workers.h"
@@ -218,9 +219,13 @@ void EditorApp::update(ShellFrame& frame) {
   poll_export(*this);
   poll_autosave(*this);
   maybe_start_autosave(*this, frame.commands);
+  if (take_end_signal()) end_by_signal(*this, frame.commands);  // SIGTERM and the like
+
+  // The unsaved-changes prompt is modal: while it waits, keys and drops are its alone.
+  const bool prompt_up = unsaved_prompt_takes_input(*this, keys, frame.dropped_files);
 
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
-  if (!inline_edit.active && !ImGui::GetIO().WantTextInput) {
+  if (!prompt_up && !inline_edit.active && !ImGui::GetIO().WantTextInput) {
     handle_shortcuts(*this, keys);
     handle_delete_key(*this, keys);
   }
@@ -240,6 +245,7 @@ void EditorApp::update(ShellFrame& frame) {
   // Frames at the display's rate while the text field waits for the keyboard or a job runs.
   if (inline_edit.focus_requested || inline_edit.frames_to_focus > 0 || export_running || autosave_running)
     frame.commands.in_motion = true;
+  write_brush_prefs_when_due(*this);
 
   // 11. Glyphs join the atlas once anything shown needs them, from the next frame on, in the
   // glyph forms of the interface's language.

@@ -11,6 +11,7 @@
 #include "ui/app/command_line.h"
 #include "ui/app/desktop_gtk.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/end_signals.h"
 #include "ui/app/shell.h"
 
 namespace vx {
@@ -39,6 +40,11 @@ static int user_main(int argc, char** argv) {
     start.textures = gl_texture_backend();
     start.desktop = gtk_desktop(SDL_GL_GetCurrentWindow());  // the shell's window, current here
     auto app = std::make_shared<EditorApp>(EditorApp::create(start));
+    // A logout or `kill` ends the program with the book in its recovery draft, not behind the
+    // unsaved-changes prompt.
+    watch_for_end_signals([wake = app->worker_wake.link()] {
+      if (wake) wake->wake();
+    });
     return [app](ShellFrame& frame) { app->update(frame); };
   });
 }

@@ -96,13 +96,18 @@ bool read_paths(JsonReader& r, std::vector<std::filesystem::path>& out) {
 
 // Walks an object's members, handing each known key's value to `member` (which returns false
 // only for text that is not JSON); unknown keys are skipped. Not an object: skipped whole.
+// A key given twice makes the whole file unusable (false): which of the two was meant is
+// anyone's guess.
 template <class F>
 bool read_members(JsonReader& r, F&& member) {
   if (json_peek(r) != '{') return json_skip_value(r);
   if (!json_enter(r)) return false;
   bool first = true;
   std::string key;
+  std::vector<std::string> seen;
   while (json_next_key(r, first, key)) {
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+    seen.push_back(key);
     if (!json_colon(r)) return false;
     std::optional<bool> known = member(key);
     if (known ? !*known : !json_skip_value(r)) return false;

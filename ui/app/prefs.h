@@ -37,15 +37,15 @@ std::filesystem::path books_dir();
 
 // The preferences of a JSON object: a key that is missing or holds a value of another type
 // (or an unknown variant) takes its default alone, inside "brush" too; a list keeps its
-// strings; the last of a repeated key counts; unknown keys are skipped; a font path listed
-// again is dropped. None when the text is not one JSON object (with white space around).
+// strings; unknown keys are skipped; a font path listed again is dropped. None when the text
+// is not one JSON object (with white space around), or an object in it names a key twice.
 std::optional<AppPrefs> parse_prefs(std::string_view text);
 // Anything that is not a regular file within the size limit, or not JSON, gives the defaults,
 // silently.
 AppPrefs load_prefs();
 AppPrefs load_prefs_from(const std::filesystem::path& file);
 // Writes the whole file to a temporary file, flushed and renamed over the old one (through a
-// link, to the file it points to). An old file that is not JSON is first kept as
+// link, to the file it points to). An old file that parse_prefs refuses is first kept as
 // "prefs.json.bad". Every failure is ignored; a path that is not UTF-8 stops the save before
 // anything is written.
 void save_prefs(const AppPrefs& prefs);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -16,7 +17,8 @@ namespace {
 
 std::filesystem::path temp_file(const char* name) {
   const char* base = std::getenv("VX_TEST_TMP");
-  auto dir = std::filesystem::path(base ? base : "/tmp") / "prefs_test";
+  // One folder per test process: ctest runs the tests of this file side by side.
+  auto dir = std::filesystem::path(base ? base : "/tmp") / ("prefs_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir / name;
 }
@@ -57,12 +59,10 @@ TEST(Prefs, EachKeyFallsBackOnItsOwn) {
       {R"({"theme": "light", "show_grid": "yes", "tools_on_right": true})",
        [](AppPrefs& p) { p.theme = "light", p.tools_on_right = true; }},
       {R"({"theme": "light", "fill_source": "AllVisible"})", [](AppPrefs& p) { p.theme = "light"; }},
-      {R"({"fill_source": "inksOnly", "lang": "de", "lang": "fr"})",
-       [](AppPrefs& p) { p.fill_source = FillSource::InksOnly, p.lang = "fr"; }},
       {R"({"theme": null, "lang": 5, "show_guides": false})", [](AppPrefs& p) { p.show_guides = false; }},
       {R"({"theme": "light", "recent_files": [1, "/b/a.orrincomic", null], "custom_font_paths": null})",
        [](AppPrefs& p) { p.theme = "light", p.recent_files = {"/b/a.orrincomic"}; }},
-      {R"({"brush": {"tip": "Pen", "size": 3, "size": 4, )" + brush_tail + "}}",
+      {R"({"brush": {"tip": "Pen", "size": 4, )" + brush_tail + "}}",
        [](AppPrefs& p) { p.brush.size = 4, p.brush.opacity = 0.5, p.brush.smoothing = 0, p.brush.taper = 0,
                          p.brush.color_hex = "#000000"; }},
       {R"({"brush": {"tip": "marker", "size": "3", "opacity": 0.5, "wet": true}})",
@@ -82,6 +82,17 @@ TEST(Prefs, FilesThatAreNotJsonGiveTheDefaults) {
                           "[\"light\"]", "{\"theme\": \"light\"", "{\"theme\": \"li\\qght\"}"})
     EXPECT_EQ(load_text(bad), D) << bad;
   EXPECT_EQ(load_prefs_from(temp_file("missing.json")), D);
+}
+
+// Which of two values was meant cannot be told: nothing of such a file is used.
+TEST(Prefs, AKeyGivenTwiceGivesTheDefaultsForEveryKey) {
+  const std::string brush_tail = R"("opacity": 0.5, "smoothing": 0, "taper": 0, "colorHex": "#000000")";
+  for (const std::string& text :
+       {std::string(R"({"theme": "light", "fill_source": "inksOnly", "lang": "de", "lang": "fr"})"),
+        std::string(R"({"theme": "light", "lang": "de", "lang": "de"})"),
+        std::string(R"({"theme": "light", "extra": 1, "extra": 2})"),
+        R"({"theme": "light", "brush": {"tip": "pen", "size": 3, "size": 4, )" + brush_tail + "}}"})
+    EXPECT_EQ(load_text(text), AppPrefs::create_default()) << text;
 }
 
 // A FIFO, a device or a folder at the file's place gives the defaults, never a hang or an abort.

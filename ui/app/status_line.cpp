@@ -126,18 +126,7 @@ void status_line_ui(EditorApp& app, ViewportCommands& commands, const ThemePalet
 
 // ---- Recovery banner ----
 
-void restore_recovery_draft(EditorApp& app) {
-  if (!app.recovery_found) return;  // dismissed while the prompt was up
-  app.recovery_found = false;
-  auto draft = load_project(recovery_file_path());
-  if (!draft) {
-    app.set_status_string(draft.error());
-    return;
-  }
-  // Unsaved and without a file of its own: saving it asks for a name.
-  app.install_project(std::move(*draft), std::nullopt);
-  app.mark_book_changed();
-}
+void restore_recovery_draft(EditorApp& app) { restore_offered_draft(app); }
 
 void recovery_banner_ui(EditorApp& app, const ThemePalette&, UiLanguage lang) {
   ImGui::AlignTextToFramePadding();
@@ -149,9 +138,7 @@ void recovery_banner_ui(EditorApp& app, const ThemePalette&, UiLanguage lang) {
     restore_recovery_draft(app);
   ImGui::SameLine();
   if (probed_button(fmt::format("{}##dismiss_draft", tr(lang, "Dismiss", "忽略")).c_str())) {
-    std::error_code ec;
-    std::filesystem::remove(recovery_file_path(), ec);  // a draft that cannot go is left
-    app.recovery_found = false;
+    dismiss_offered_draft(app);
   }
 }
 

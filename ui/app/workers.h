@@ -63,12 +63,6 @@ struct PdfImportJob {
 // ---- Autosave and the recovery draft ----
 
 inline constexpr double AUTOSAVE_INTERVAL_SECONDS = 15;
-
-// A draft found at start that no banner offers (a start-up book was opened) is moved to
-// "recovery-kept.orrincomic" (or "recovery-kept-2.orrincomic" and so on, never over an earlier
-// one) in the settings folder, so that neither the next autosave nor a save can remove it.
-// Returns where it went; none when there was no draft, or it could not be moved (then the
-// caller offers it instead).
-std::optional<std::filesystem::path> keep_unoffered_draft_apart();
+// Where each copy autosaves to, and the drafts offered at start: drafts.h.
 
 }  // namespace vx

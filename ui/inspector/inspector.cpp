@@ -63,9 +63,9 @@ void brush_tab(SectionContext& ctx) {
                [&] { bucket_shape_section(ctx); });
   section_card(ctx.app, ctx.pal, tr(ctx.lang, "INK COLOR (HEX / CMYK → sRGB)", "墨水与配色（HEX / CMYK）"),
                [&] { ink_color_section(ctx, brush_changed); });
-  if (brush_changed) {
+  if (brush_changed) {  // written by write_brush_prefs_when_due
     ctx.app.prefs.brush = ctx.app.brush;
-    save_prefs(ctx.app.prefs);
+    if (!ctx.app.brush_prefs_unwritten_since) ctx.app.brush_prefs_unwritten_since = ctx.app.now();
   }
 }
 

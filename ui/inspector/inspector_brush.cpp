@@ -1,11 +1,13 @@
 // The Brush tab: tip and dynamics, paint bucket boundary and quick shape, ink colour. These
-// edit the brush and the tools, never the book.
+// edit the brush and the tools, never the book; the brush goes to the preferences file.
+#include <chrono>
 #include <string>
 
 #include "imgui.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/widget_probe.h"
 #include "ui/inspector/ink_color.h"
+#include "ui/inspector/inspector.h"
 #include "ui/inspector/inspector_sections.h"
 
 namespace vx {
@@ -153,6 +155,15 @@ void ink_color_section(SectionContext& ctx, bool& brush_changed) {
     app.brush.color_hex = cmyk_to_rgb(app.ink_cmyk[0], app.ink_cmyk[1], app.ink_cmyk[2], app.ink_cmyk[3]);
     brush_changed = true;
   }
+}
+
+void write_brush_prefs_when_due(EditorApp& app, bool at_once) {
+  if (!app.brush_prefs_unwritten_since) return;
+  bool held = ImGui::GetCurrentContext() && ImGui::IsAnyItemActive();
+  double waited = std::chrono::duration<double>(app.now() - *app.brush_prefs_unwritten_since).count();
+  if (!at_once && held && waited < BRUSH_PREFS_WRITE_SECONDS) return;
+  app.brush_prefs_unwritten_since.reset();
+  save_prefs(app.prefs);
 }
 
 }  // namespace vx

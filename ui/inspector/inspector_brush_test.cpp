@@ -82,5 +82,47 @@ TEST_F(BrushTab, SlidersHoldStoredValuesWithoutWritingThem) {
   EXPECT_EQ(load_prefs().brush.size, app.brush.size);
 }
 
+// Held for a second or for ten: the file is written when the slider is let go and at most
+// every few seconds meanwhile, and then holds what writing it on every frame would have.
+TEST_F(BrushTab, ADraggedSliderWritesThePreferencesWhenLetGoAndNowAndThenMeanwhile) {
+  struct Case {
+    double seconds_per_frame;
+    int most_writes_held, least_writes_held;
+  } cases[] = {{0.1, 0, 0}, {1.0, 5, 3}};
+  const auto file = settings / "prefs.json";
+  show(InspectorTab::Brush);
+  for (const auto& c : cases) {
+    const ProbedWidget* w = ui.probe.find("Size##brush_size");
+    ASSERT_NE(w, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    ImVec2 start(w->min.x + (w->max.x - w->min.x) * 0.6f, w->center().y);
+    io.MousePos = start;
+    ui.frame(app);
+    io.MouseDown[0] = true;
+    int writes = 0;
+    for (int i = 0; i <= 10; ++i) {
+      std::filesystem::remove(file);
+      io.MousePos = ImVec2(start.x + 4.0f * i, start.y);
+      ui.clock.advance(c.seconds_per_frame);
+      ui.frame_keeping_buttons(app);
+      writes += std::filesystem::exists(file);
+    }
+    EXPECT_LE(writes, c.most_writes_held) << c.seconds_per_frame;
+    EXPECT_GE(writes, c.least_writes_held) << c.seconds_per_frame;
+    std::filesystem::remove(file);
+    io.MouseDown[0] = false;
+    ui.frame_keeping_buttons(app);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "written when let go";
+    EXPECT_NE(app.brush.size, BrushProfile::create_default().size);
+    EXPECT_EQ(load_prefs().brush, app.brush);
+    EXPECT_EQ(load_prefs(), app.prefs);
+    std::filesystem::remove(file);
+    ui.frame(app);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written once";
+    app.brush.size = BrushProfile::create_default().size;
+    ui.frame(app);
+  }
+}
+
 }  // namespace
 }  // namespace vx

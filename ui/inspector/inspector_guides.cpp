@@ -30,9 +30,12 @@ ComicPage* current_page(EditorApp& app) {
   return app.current_page < app.project.pages.size() ? &app.project.pages[app.current_page] : nullptr;
 }
 
-// A slider on a page value that records neither an undo step nor a change mark.
+// A slider on a page value that records no undo step. The book still counts as changed: the
+// value is saved with it, and the end-of-frame watch for unmarked changes marks it, so that a
+// close or another book asks first.
 void quiet_slider(const char* label, double& field, float lo, float hi) { value_slider(label, field, lo, hi); }
 
+// No undo step; like the sliders below, a change still makes the book unsaved.
 void guide_corner_row(SectionContext& ctx, ReferenceGuide& guide) {
   same_line_label(tr(ctx.lang, "Corner:", "位置:"));
   for (size_t i = 0; i < std::size(GUIDE_CORNER_LABELS); ++i) {
@@ -84,7 +87,8 @@ void symmetry_row(SymmetryMode& symmetry) {
   for (size_t i = 0; i < std::size(SYMMETRY_LABELS); ++i) {
     if (i) ImGui::SameLine();
     std::string label = std::string(SYMMETRY_LABELS[i]) + "##sym" + std::to_string(i);
-    // No undo step and no change mark: mirroring applies from the next stroke on.
+    // No undo step; mirroring applies from the next stroke on. The mode is saved with the
+    // page, so the end-of-frame watch marks the book changed.
     if (probed_selectable(label.c_str(), static_cast<size_t>(symmetry) == i, 0, ImVec2(w, 0)))
       symmetry = static_cast<SymmetryMode>(i);
   }

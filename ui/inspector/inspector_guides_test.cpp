@@ -52,6 +52,31 @@ TEST_F(GuideTab, SymmetryAndReferencePlacementTakeNoUndoStep) {
   EXPECT_TRUE(app.undo_stack.empty());
 }
 
+// Saved with the book, so a close must ask about them, though they take no undo step.
+TEST_F(GuideTab, SymmetryAndReferencePlacementMakeTheBookUnsaved) {
+  struct Case {
+    InspectorTab tab;
+    const char* label;
+    float drag_by;  // 0: a click
+  } cases[] = {{InspectorTab::Guide, "4-Way", 0},
+               {InspectorTab::Panels, "BL", 0},
+               {InspectorTab::Panels, "Opacity##ref_opacity", 40},
+               {InspectorTab::Panels, "Scale##ref_scale", 40}};
+  for (const auto& c : cases) {
+    app.install_project(ComicProject::create("Inspector"), std::nullopt);
+    ui.frame(app);
+    ASSERT_FALSE(app.dirty);
+    ComicPage before = page();
+    show(c.tab);
+    if (c.drag_by) drag(c.label, c.drag_by, 4);
+    else ASSERT_TRUE(click(c.label)) << c.label;
+    EXPECT_NE(page(), before) << c.label;
+    EXPECT_TRUE(app.dirty) << c.label;
+    EXPECT_TRUE(app.undo_stack.empty()) << c.label;
+    EXPECT_TRUE(app.last_window_title.ends_with(" *")) << c.label;
+  }
+}
+
 TEST_F(GuideTab, ReferencePictureLoadsUndoablyAndBadFilesChangeNothing) {
   auto png = PagePixmap::create(2, 2);
   auto bytes = encode_png(*png);

@@ -116,7 +116,8 @@ TEST_F(Bookshelf, UnsavedWorkIsReplacedOnlyThroughThePrompt) {
   ASSERT_TRUE(app.pending_book.has_value());
   EXPECT_EQ(app.pending_book->project.title, "New Comic");
 
-  // What the prompt's Open does.
+  // What the prompt's Open does (its answer ends the prompt first).
+  app.pending_action.reset();
   EXPECT_TRUE(take_pending_book(app));
   EXPECT_EQ(app.project.title, "New Comic");
   EXPECT_FALSE(app.dirty);

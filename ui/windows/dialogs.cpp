@@ -5,6 +5,7 @@
 
 #include "core/model/unicode_text.h"
 #include "imgui.h"
+#include "imgui_internal.h"  // the popup stack, to close a prompt answered by a key
 #include "ui/app/chrome.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/widget_probe.h"
@@ -94,6 +95,19 @@ void whats_new_window_contents(EditorApp& app, UiLanguage lang) {
   ImGui::Dummy(ImVec2(0, 6));
   std::string got_it = fmt::format("{}##whats_new_got_it", tr(lang, "Got It", "知道了"));
   if (probed_button(got_it.c_str())) app.show_whats_new = false;
+}
+
+// A modal that is no longer drawn still blocks every other window while it stays open, so a
+// prompt answered outside its buttons (Escape, a signal) is closed here, outside every window,
+// where it was opened. Only the "###" part of its title makes its id.
+void close_answered_prompt() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID id = ImGui::GetID("###unsaved_changes");
+  for (int n = 0; n < g.OpenPopupStack.Size; ++n)
+    if (g.OpenPopupStack[n].PopupId == id) {
+      ImGui::ClosePopupToLevel(n, true);
+      return;
+    }
 }
 
 void carry_out(EditorApp& app, PendingAction action, std::optional<std::filesystem::path> open_path,
@@ -209,13 +223,37 @@ void unsaved_changes_prompt(EditorApp& app, ViewportCommands& commands, const Th
   if (!app.pending_action) return;
   PendingAction action = *app.pending_action;
   std::string title = fmt::format("{}###unsaved_changes", tr(lang, "Unsaved Comic Book", "作品尚未保存"));
+  // Modal: drawn above every other window, and the only one that takes the pointer while an
+  // action waits, so that nothing else can be picked meanwhile (a second book, say). Opened
+  // and begun at the same level of the ID stack: outside every window.
+  bool appearing = !ImGui::IsPopupOpen(title.c_str());
+  if (appearing) ImGui::OpenPopup(title.c_str());
   centre_next_window(ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    if (ImGui::IsWindowAppearing()) ImGui::SetWindowFocus();  // above the windows drawn before it
+  if (ImGui::BeginPopupModal(title.c_str(), nullptr,
+                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    // Sized in its first frame and shown from the next: a sleeping loop must draw that one.
+    appearing |= ImGui::IsWindowAppearing();
     unsaved_prompt_window_contents(app, action, commands, lang);
+    if (!app.pending_action) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
   }
-  ImGui::End();
+  if (appearing) commands.repaint_after = 0;
+}
+
+bool unsaved_prompt_takes_input(EditorApp& app, KeyPresses& keys, std::vector<std::filesystem::path>& dropped) {
+  if (!app.pending_action) {
+    close_answered_prompt();
+    return false;
+  }
+  if (keys.pressed(SDL_SCANCODE_ESCAPE)) {  // Cancel
+    app.pending_action.reset();
+    app.pending_open_path.reset();
+    close_answered_prompt();
+  }
+  keys = KeyPresses{};
+  dropped.clear();  // a book dropped now would replace the one waiting
+  return true;
 }
 
 }  // namespace vx

@@ -5,8 +5,11 @@
 // (EditorApp::may_replace_book and the close request put the action there); each of its
 // buttons clears the action, so it never outlives a click.
 #pragma once
+#include <filesystem>
 #include <string_view>
 #include <vector>
+
+#include "ui/app/keys.h"
 
 #include "ui/app/theme.h"
 #include "ui/app/translation.h"
@@ -31,7 +34,12 @@ std::vector<size_t> visible_guide_tips(const std::vector<GuideTip>& tips, std::s
 void guide_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
 void whats_new_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
 // Shown while an action waits behind it; also drawn in reader mode. Buttons "Save##unsaved",
-// "Don't Save##unsaved", "Cancel##unsaved" (the visible text follows the language).
+// "Don't Save##unsaved", "Cancel##unsaved" (the visible text follows the language). Modal:
+// above every other window, and the rest of the interface takes no pointer input meanwhile.
 void unsaved_changes_prompt(EditorApp& app, ViewportCommands& commands, const ThemePalette& pal, UiLanguage lang);
+// The keyboard and drop side of the prompt's modality, before the frame's shortcuts: while an
+// action waits, Escape answers Cancel and every key press and dropped file of the frame is
+// taken. True while the prompt is up (before Escape).
+bool unsaved_prompt_takes_input(EditorApp& app, KeyPresses& keys, std::vector<std::filesystem::path>& dropped);
 
 }  // namespace vx

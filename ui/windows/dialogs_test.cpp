@@ -160,6 +160,57 @@ TEST_F(Dialogs, CloseWithUnsavedChanges) {
   EXPECT_FALSE(ui.frame(app, close).commands.cancel_close);  // the close that follows passes
 }
 
+TEST_F(Dialogs, PromptAboveTheBookshelfTakesTheClick) {
+  app.show_bookshelf = true;
+  ui.frame(app);
+  ASSERT_FALSE(app.may_replace_book(PendingAction::NewBlankComic));
+  ui.frame(app);
+  ui.frame(app);
+  // A click into the bookshelf beside the prompt (760 x 560, centred): it stays below.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(720 - 360, 450 + 250);
+  ui.frame(app);
+  io.MouseDown[0] = true;
+  ui.frame_keeping_buttons(app);
+  io.MouseDown[0] = false;
+  ui.frame_keeping_buttons(app);
+  press("Don't Save##unsaved_discard");
+  EXPECT_FALSE(app.pending_action);
+  EXPECT_EQ(app.project.title, "Untitled Comic");
+}
+
+// It is sized in the frame it opens in and shown in the next, which a sleeping loop must draw.
+TEST_F(Dialogs, ThePromptAsksForTheFrameThatShowsIt) {
+  ui.frame(app);
+  app.may_replace_book(PendingAction::NewBlankComic);
+  ViewportCommands opening = ui.frame(app).commands;
+  ASSERT_TRUE(opening.repaint_after);
+  EXPECT_EQ(*opening.repaint_after, 0);
+  ui.frame(app);
+  EXPECT_TRUE(ui.probe.find("Save##unsaved_save"));
+}
+
+TEST_F(Dialogs, WhileThePromptWaitsEscapeCancelsAndKeysAndDropsGoNowhere) {
+  auto story = dir / "story.orrincomic";
+  ASSERT_TRUE(save_project(ComicProject::create("Story"), story).has_value());
+  app.may_replace_book(PendingAction::NewBlankComic);
+  ShellFrame busy = testing::HeadlessUi::keys({testing::key(SDL_SCANCODE_O, true), testing::key(SDL_SCANCODE_G)});
+  busy.dropped_files = {story};
+  ui.frame(app, busy);
+  EXPECT_EQ(app.pending_action, PendingAction::NewBlankComic);  // not the dropped book's open
+  EXPECT_FALSE(app.pending_open_path);
+  EXPECT_TRUE(ui.desktop.open_requests.empty());
+  EXPECT_EQ(app.current_tool, Tool::InkPen);
+  EXPECT_EQ(app.project.title, "Unsaved Work");
+
+  ui.frame(app, testing::HeadlessUi::keys({testing::key(SDL_SCANCODE_ESCAPE)}));
+  EXPECT_FALSE(app.pending_action);
+  EXPECT_EQ(app.project.title, "Unsaved Work");
+  EXPECT_FALSE(prompt_shown());
+  press("Eye");  // the rest of the interface takes the pointer again
+  EXPECT_EQ(app.current_tool, Tool::Eyedropper);
+}
+
 TEST_F(Dialogs, PromptShowsInTheReader) {
   app.reader_mode = true;
   ShellFrame close;
