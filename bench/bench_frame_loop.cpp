@@ -12,10 +12,10 @@
 // (it runs after the buffer swap), on the editor's headless frame of each book, beside that
 // frame itself.
 //
-// All run on the sample book, on its first page crowded with lettering, strokes and guides,
-// and, as the reference measured beside them, in a bare SDL2 + ImGui window of the same shell
-// that draws nothing of its own. They need an X display with XTest (run under xvfb-run);
-// without one they report an error and are skipped.
+// All run on the sample book and on its first page crowded with lettering, strokes and guides.
+// The window benchmarks' reference, measured beside them, is a bare SDL2 + ImGui window of the
+// same shell that draws nothing of its own; they need an X display with XTest (run under
+// xvfb-run), and without one they report an error and are skipped.
 #include <sys/resource.h>
 
 #include <SDL.h>
