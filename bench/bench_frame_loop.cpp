@@ -8,10 +8,14 @@
 // pointer motion every 8 ms (a 125 Hz mouse); each time is from sending a motion to the end of
 // the buffer swap of the first frame that drew the stroke with it. Goal: under 8 ms.
 //
-// Both run on the sample book, on its first page crowded with lettering, strokes and guides,
-// and, as the reference measured beside them, in a bare SDL2 + ImGui window of the same shell
-// that draws nothing of its own. They need an X display with XTest (run under xvfb-run);
-// without one they report an error and are skipped.
+// PictureFingerprint: what telling two frames' pictures apart costs the loop after each frame
+// (it runs after the buffer swap), on the editor's headless frame of each book, beside that
+// frame itself.
+//
+// All run on the sample book and on its first page crowded with lettering, strokes and guides.
+// The window benchmarks' reference, measured beside them, is a bare SDL2 + ImGui window of the
+// same shell that draws nothing of its own; they need an X display with XTest (run under
+// xvfb-run), and without one they report an error and are skipped.
 #include <sys/resource.h>
 
 #include <SDL.h>
@@ -32,6 +36,7 @@
 #include "imgui.h"
 #include "ui/app/app_test_support.h"  // a settings folder of this process
 #include "ui/app/editor_app.h"
+#include "ui/app/frame_schedule.h"
 #include "ui/app/shell.h"
 
 // Last: Xlib's macros (None, Status, Bool) would trip on the headers above.
@@ -223,6 +228,32 @@ void BM_StrokeToScreen_BareImGuiWindow(benchmark::State& state) { stroke_to_scre
 BENCHMARK(BM_StrokeToScreen_SampleBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_StrokeToScreen_BusyPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_StrokeToScreen_BareImGuiWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+void fingerprint(benchmark::State& state, Book shape, bool frame_only) {
+  testing::fresh_settings_dir();
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  app.install_project(book_of(shape), std::nullopt);
+  ui.frame(app);  // fits and renders the page once
+  ui.frame(app);
+  size_t vertices = 0;
+  for (int i = 0; i < ImGui::GetDrawData()->CmdListsCount; ++i)
+    vertices += size_t(ImGui::GetDrawData()->CmdLists[i]->VtxBuffer.Size);
+  for (auto _ : state) {
+    if (frame_only) ui.frame(app);
+    else benchmark::DoNotOptimize(picture_fingerprint(ImGui::GetDrawData()));
+  }
+  state.counters["vertices"] = double(vertices);
+}
+
+void BM_PictureFingerprint_SampleBook(benchmark::State& state) { fingerprint(state, Book::Sample, false); }
+void BM_PictureFingerprint_BusyPage(benchmark::State& state) { fingerprint(state, Book::Busy, false); }
+void BM_HeadlessFrame_SampleBook(benchmark::State& state) { fingerprint(state, Book::Sample, true); }
+void BM_HeadlessFrame_BusyPage(benchmark::State& state) { fingerprint(state, Book::Busy, true); }
+BENCHMARK(BM_PictureFingerprint_SampleBook)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureFingerprint_BusyPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame_SampleBook)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame_BusyPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vx

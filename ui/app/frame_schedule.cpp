@@ -92,8 +92,8 @@ bool toolkit_settling() {
   const ImGuiContext& g = *context;
   for (const ImGuiWindow* w : g.Windows) {
     if (!w->Active && !w->WasActive) continue;
-    if (w->Appearing || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesForRenderOnly > 0 ||
-        w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0)
+    if (w->Appearing || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 ||
+        w->HiddenFramesForRenderOnly > 0 || w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0)
       return true;
   }
   // SetKeyboardFocusHere and item activation are carried out in the next frame.

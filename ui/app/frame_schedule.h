@@ -11,6 +11,9 @@
 //   `ViewportCommands::in_motion` (draw the next frame at the display's rate);
 // - from any other thread, `WakeLink::wake` (ui/app/worker_channel.h), which pushes an SDL
 //   event: any event is input, so the next frame is drawn at once.
+// Texture pixels are part of the picture: every upload through gl_texture_backend counts in
+// the frame's fingerprint (texture_changes in ui/app/shell.cpp), and so must any other way of
+// changing a texture's pixels.
 #pragma once
 #include <chrono>
 #include <cstdint>

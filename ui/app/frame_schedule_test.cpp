@@ -94,5 +94,28 @@ TEST(FrameLoop, TheEditorFallsAsleep) {
   EXPECT_TRUE(ui.probe.find("+ Speech Balloon"));
 }
 
+// While a job runs or the in-place field waits for the keyboard, the loop keeps drawing at the
+// display's rate; with none of them it may sleep.
+TEST(FrameLoop, RunningJobsAndAPendingFocusKeepItDrawing) {
+  testing::fresh_settings_dir();
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  ui.frame(app);
+  EXPECT_FALSE(ui.frame(app).commands.in_motion);
+  auto [to_export, from_export] = one_shot_channel<ExportOutcome>();
+  app.export_rx.emplace(std::move(from_export));
+  app.export_running = true;
+  EXPECT_TRUE(ui.frame(app).commands.in_motion);
+  auto [to_autosave, from_autosave] = one_shot_channel<JobDone>();
+  app.autosave_rx.emplace(std::move(from_autosave));
+  app.autosave_running = true;
+  to_export.send(ExportOutcome{});
+  EXPECT_TRUE(ui.frame(app).commands.in_motion);
+  to_autosave.send(JobDone{});
+  EXPECT_FALSE(ui.frame(app).commands.in_motion);  // both jobs done
+  app.inline_edit.frames_to_focus = 2;
+  EXPECT_TRUE(ui.frame(app).commands.in_motion);
+}
+
 }  // namespace
 }  // namespace vx

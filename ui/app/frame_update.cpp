@@ -243,7 +243,8 @@ void EditorApp::update(ShellFrame& frame) {
 
   watch_for_unmarked_changes();
   // Frames at the display's rate while the text field waits for the keyboard or a job runs.
-  if (inline_edit.focus_requested || inline_edit.frames_to_focus > 0 || export_running || autosave_running)
+  if (inline_edit.focus_requested || inline_edit.frames_to_focus > 0 || export_running || autosave_running ||
+      pdf_import_job)
     frame.commands.in_motion = true;
   write_brush_prefs_when_due(*this);
 
