@@ -29,7 +29,7 @@ std::filesystem::path write_magenta_png(const std::filesystem::path& file) {
 
 TEST(BookFilesWindow, SaveThroughTheDialogThenPasteAPicture) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   auto dir = fresh_test_dir("book_files_window");
   ChildProcess program = start_program(dir / "home");
@@ -113,7 +113,7 @@ TEST(BookFilesWindow, SaveThroughTheDialogThenPasteAPicture) {
 // started from: a bare file name typed into it opens the book beside the open one.
 TEST(BookFilesWindow, TheOpenDialogStartsInTheOpenBooksFolder) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   auto dir = fresh_test_dir("open_dialog_folder");
   auto shelf = dir / "two books";
