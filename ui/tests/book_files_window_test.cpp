@@ -29,7 +29,7 @@ std::filesystem::path write_magenta_png(const std::filesystem::path& file) {
 
 TEST(BookFilesWindow, SaveThroughTheDialogThenPasteAPicture) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   auto dir = fresh_test_dir("book_files_window");
   ChildProcess program = start_program(dir / "home");
@@ -106,6 +106,42 @@ TEST(BookFilesWindow, SaveThroughTheDialogThenPasteAPicture) {
 
   clip.stop();
   EXPECT_EQ(program.stop(), 0) << "a saved book closes at once, cleanly";
+  XCloseDisplay(d);
+}
+
+// The open dialog starts in the open book's folder, not in the folder the program was
+// started from: a bare file name typed into it opens the book beside the open one.
+TEST(BookFilesWindow, TheOpenDialogStartsInTheOpenBooksFolder) {
+  ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
+  Display* d = open_display();
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
+  auto dir = fresh_test_dir("open_dialog_folder");
+  auto shelf = dir / "two books";
+  std::filesystem::create_directories(shelf);
+  for (const char* title : {"First", "Second"}) {
+    ComicProject book = build_aerolark_sample();
+    book.title = title;
+    ASSERT_TRUE(save_project(book, shelf / (std::string(title) + ".orrincomic")));
+  }
+  ChildProcess program = start_program(dir / "home", {.args = {(shelf / "First.orrincomic").string()}});
+  ASSERT_GT(program.pid, 0);
+  std::optional<Window> win;
+  ASSERT_TRUE(wait_until([&] { return !program.running() || (win = find_program_window(d, program.pid)); }, 90));
+  ASSERT_TRUE(win) << "no window appeared";
+  ASSERT_TRUE(wait_until([&] { return window_title(d, *win) == "Vexlen — First"; })) << window_title(d, *win);
+
+  ASSERT_TRUE(focus_window(*win));
+  ASSERT_TRUE(send_keys("ctrl+o"));
+  std::optional<Window> dialog;
+  ASSERT_TRUE(wait_until([&] { return (dialog = find_other_window(d, program.pid, *win)).has_value(); }, 30))
+      << "no open dialog";
+  ASSERT_TRUE(focus_window(*dialog));
+  ASSERT_TRUE(send_keys("ctrl+l"));  // the location field, relative to the dialog's folder
+  ASSERT_TRUE(type_text("Second.orrincomic"));
+  ASSERT_TRUE(send_keys("Return"));
+  EXPECT_TRUE(wait_until([&] { return window_title(d, *win) == "Vexlen — Second"; }, 30)) << window_title(d, *win);
+
+  program.kill_now();
   XCloseDisplay(d);
 }
 

@@ -111,7 +111,7 @@ bool banner_with_buttons(Program& p, std::vector<int>& buttons) {
 struct ChromeWindow : ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-    d = XOpenDisplay(nullptr);
+    d = open_display();
     ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   }
   void TearDown() override {

@@ -31,7 +31,7 @@ WindowImage last_picture(Display* d, Window w, const std::function<bool(const Wi
 
 TEST(RealWindowDrawing, AnInkPenDragDrawsFromWhereItStartedAndCtrlZTakesItBack) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   ASSERT_TRUE(has_xtest(d)) << "the X server lacks XTest";
 

@@ -46,7 +46,7 @@ class ExportRealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-    d_ = XOpenDisplay(nullptr);
+    d_ = open_display();
     ASSERT_NE(d_, nullptr) << "no X display (make test runs this under Xvfb)";
     ASSERT_EQ(run_command({"sh", "-c", "command -v xdotool >/dev/null 2>&1"}), 0) << "xdotool is not installed";
     root_ = fresh_test_dir("export_real_window");

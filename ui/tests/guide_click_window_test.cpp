@@ -39,7 +39,7 @@ bool page_drawn(Display* d, Window w) {
 
 TEST(RealWindow, GuideMirrorShowsItsAxisOnTheCanvas) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   ASSERT_TRUE(has_xtest(d)) << "the X server lacks XTEST";
 

@@ -43,7 +43,7 @@ CanvasLook look_at(const WindowImage& img) {
 
 TEST(RealWindow, ShowsTheSamplePageOnTheCanvas) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
 
   // A settings folder of its own: no preferences, no recovery draft.
@@ -92,7 +92,7 @@ double light_share(const WindowImage& img, int x0, int y0, int x1, int y1) {
 // place, dark with white glyphs, until the next input).
 TEST(RealWindow, APageChangedMidFrameStillShowsThePage) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   ChildProcess program = start_program(fresh_test_dir("page_changed_mid_frame"));
   ASSERT_GT(program.pid, 0);

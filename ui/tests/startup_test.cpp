@@ -49,7 +49,7 @@ TEST(Startup, WithoutADisplayItSaysSoAndExits) {
 
 TEST(Startup, TheTitleIsUtf8InTheCLocale) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   ChildProcess program = start_program(fresh_test_dir("startup_c_locale"), {.env = {"LC_ALL=C", "LANG=C"}});
   ASSERT_GT(program.pid, 0);

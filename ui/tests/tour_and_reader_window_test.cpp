@@ -40,7 +40,7 @@ bool reader_shown(const WindowImage& s) {
 
 TEST(RealWindowTour, SmokeScreenshotsLeaveSixPicturesAndNoPreferences) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   XCloseDisplay(d);
   fs::path home = fresh_test_dir("tour_window_home"), shots = fresh_test_dir("tour_window_shots");
@@ -69,7 +69,7 @@ TEST(RealWindowTour, SmokeScreenshotsLeaveSixPicturesAndNoPreferences) {
 
 TEST(RealWindowReader, TheReaderButtonShowsTheReader) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = open_display();
   ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   if (!has_xtest(d)) {
     XCloseDisplay(d);

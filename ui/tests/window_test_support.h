@@ -10,7 +10,8 @@
 //   press_button, xtest_click and xtest_keys send XTest events on the test's own connection,
 //   for pointer paths and presses timed by the test. offer_clipboard serves a file on the
 //   clipboard through xclip.
-// - wait_until polls a condition until a deadline: progress, not speed, is what is tested.
+// - wait_until polls a condition until a deadline: progress, not speed, is what is tested;
+//   open_display connects to the X server, waiting out a server that is starting over.
 // Each window test gets an X server of its own through ui/tests/own_display.sh (see
 // ui/CMakeLists.txt), so its input, focus and clipboard are its own while tests run side by side.
 // Include gtest before this header: Xlib's macros (None, Bool) trip on gtest's own headers.
@@ -71,6 +72,15 @@ inline bool wait_until(const std::function<bool()>& done, double seconds = 60) {
     if (Clock::now() >= deadline) return false;
     pause_ms(100);
   }
+}
+
+// A connection to the test's X server, or null when none came within `seconds`. The server
+// starts over when its last client leaves (a previous test of the same binary ending), and
+// refuses connections for the moment that takes.
+inline Display* open_display(double seconds = 10) {
+  Display* d = nullptr;
+  wait_until([&] { return (d = XOpenDisplay(nullptr)) != nullptr; }, seconds);
+  return d;
 }
 
 // Runs a command to its end; its exit status, or -1 when it could not run.
