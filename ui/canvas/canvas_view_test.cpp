@@ -135,7 +135,7 @@ TEST_F(Canvas, AnOutOfRangeViewIsBroughtBackBeforeDrawing) {
   }
 }
 
-struct CanvasMenu : testing::CanvasFixture {
+struct CanvasZoomMenu : testing::CanvasFixture {
   // Right-click on the canvas, then the pointer over "Zoom" until its items show.
   bool open_zoom_items() {
     click_screen({669, 459}, 1);  // the middle of the canvas, at any zoom
@@ -148,7 +148,7 @@ struct CanvasMenu : testing::CanvasFixture {
   }
 };
 
-TEST_F(CanvasMenu, ZoomItemsZoomTheCanvas) {
+TEST_F(CanvasZoomMenu, ZoomItemsZoomTheCanvas) {
   const float fit = app.zoom;
   for (auto [label, zoom] : {std::pair{"50%##zoom_to", 0.5f}, std::pair{"200%##zoom_to", 2.0f},
                              std::pair{"100%##zoom_to", 1.0f}}) {
