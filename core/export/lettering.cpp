@@ -129,7 +129,8 @@ class Pieces {
  public:
   explicit Pieces(std::string_view text) : text_(text) {}
   Piece next(size_t begin, size_t end) {
-    if (auto it = long_.find(begin); it != long_.end() && it->second.first == end) return it->second.second;
+    if (auto it = long_.find(begin); it != long_.end() && it->second.first == end)
+      return it->second.second;
     const Piece p = scan_piece(text_, begin, end);
     if (p.end - begin >= 4096) long_[begin] = {end, p};
     return p;
@@ -142,8 +143,9 @@ class Pieces {
 
 // Breaks at most `max_lines` lines (then `cut` is set): only the lines asked for are looked
 // at, and a line is measured only until it is known to be too wide.
-std::vector<Span> wrap_spans(std::string_view text, CharMetrics& metrics, Pieces& pieces, float size,
-                             float max_width, size_t max_lines, bool* cut = nullptr) {
+std::vector<Span> wrap_spans(std::string_view text, CharMetrics& metrics, Pieces& pieces,
+                             float size, float max_width, size_t max_lines,
+                             bool* cut = nullptr) {
   std::vector<Span> lines;
   if (cut) *cut = false;
   const size_t n = text.size();
@@ -245,7 +247,8 @@ class Placer {
     if (font != last_font_) {
       last_font_ = font;
       last_index_ = 0;
-      while (last_index_ < out_.fonts.size() && out_.fonts[last_index_].get() != font) ++last_index_;
+      while (last_index_ < out_.fonts.size() && out_.fonts[last_index_].get() != font)
+        ++last_index_;
       if (last_index_ == out_.fonts.size()) out_.fonts.push_back(font->shared_from_this());
     }
     out_.glyphs.push_back({static_cast<uint32_t>(last_index_), ch, x, y});
@@ -308,7 +311,8 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
     size_t needed = MAX_LINES;
     if (pitch > 0) {
       const double within = std::ceil(double(ww) / pitch) + 1;
-      const double shown = std::ceil((double(ww) + visible + margin + std::fabs(double(cx) - left)) / pitch) + 2;
+      const double span = double(ww) + visible + margin + std::fabs(double(cx) - left);
+      const double shown = std::ceil(span / pitch) + 2;
       needed = size_t(std::min(std::max(within, shown), double(MAX_LINES)));
     }
     // Each column as a byte range with its character count.
@@ -328,7 +332,8 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
       columns.back().end = i;
       ++columns.back().count;
     }
-    const float right = left + std::fmin((static_cast<float>(columns.size()) * pitch + ww) * 0.5f, ww);
+    const float n = static_cast<float>(columns.size());
+    const float right = left + std::fmin((n * pitch + ww) * 0.5f, ww);
     for (size_t c = 0; c < columns.size() && !placer.full(); ++c) {
       const float gx = right - (static_cast<float>(c) + 0.88f) * pitch;
       if (cx - gx > visible + margin) break;  // this and every later column lies farther left
@@ -420,7 +425,9 @@ void hash_font_set(ContentHash& h, const FontSet& fonts) {
   }
 }
 
-size_t glyph_count(const std::shared_ptr<const LetteringLayout>& l) { return l ? l->glyphs.size() + 1 : 1; }
+size_t glyph_count(const std::shared_ptr<const LetteringLayout>& l) {
+  return l ? l->glyphs.size() + 1 : 1;
+}
 
 // The visible distance rounded up, so that renders of one page at other sizes share a layout.
 float rounded_visible(float visible) {
@@ -536,7 +543,8 @@ float visible_distance(const ComicElement& e, uint32_t width, uint32_t height, f
 void draw_lettering(GlyphTarget target, const ComicElement& element, const FontSet& fonts,
                     float s, float offset_x, float offset_y) {
   if (trimmed_empty(element.text)) return;
-  const float visible = visible_distance(element, target.width, target.height, s, offset_x, offset_y);
+  const float visible =
+      visible_distance(element, target.width, target.height, s, offset_x, offset_y);
   const std::shared_ptr<const LetteringLayout> layout = lettering_layout(element, fonts, visible);
   if (!layout) return;
   const float x = to_f32(element.frame.origin.x);
@@ -576,8 +584,9 @@ bool lettering_reach(const ComicElement& element, const FontSet& fonts, float s,
   if (std::fabs(degrees) > 0.01f) {
     const float angle = degrees * 0.017453292f;
     const double sn = std::sin(angle), cs = std::cos(angle);
-    const double cx = (to_f32(element.frame.origin.x) + to_f32(element.frame.size.width) * 0.5f) * double(s);
-    const double cy = (to_f32(element.frame.origin.y) + to_f32(element.frame.size.height) * 0.5f) * double(s);
+    const auto& fr = element.frame;
+    const double cx = (to_f32(fr.origin.x) + to_f32(fr.size.width) * 0.5f) * double(s);
+    const double cy = (to_f32(fr.origin.y) + to_f32(fr.size.height) * 0.5f) * double(s);
     bx0 = by0 = INFINITY, bx1 = by1 = -INFINITY;
     for (double px : {x0, x1})
       for (double py : {y0, y1}) {
@@ -607,8 +616,8 @@ bool text_overflows(const ComicElement& element, const FontSet& fonts) {
   const float h = to_f32(element.frame.size.height);
   const float allowed = std::fmax(h - 20, 16.0f) * 1.15f;
   // Only as many lines as it takes to overflow (one more for the other order of rounding).
-  const auto lines =
-      wrap_spans(element.text, metrics, pieces, size, width, lines_over(allowed, size * f, MAX_LINES) + 1);
+  const size_t enough = lines_over(allowed, size * f, MAX_LINES) + 1;
+  const auto lines = wrap_spans(element.text, metrics, pieces, size, width, enough);
   return static_cast<float>(lines.size()) * size * f > allowed;
 }
 

@@ -261,7 +261,9 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_
     const Digest digest = h.digest();
     auto kept = element_copy(digest, e);
     steps.push_back({digest, [kept, s, fonts](PagePixmap& t) { render_element(t, *kept, s, *fonts); },
-                     [kept, s, fonts, width, height] { return element_reach(*kept, s, *fonts, width, height); }});
+                     [kept, s, fonts, width, height] {
+                       return element_reach(*kept, s, *fonts, width, height);
+                     }});
   }
   return steps;
 }
