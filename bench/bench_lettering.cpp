@@ -81,7 +81,7 @@ void stroke_and_undo_beside_text(benchmark::State& state) {
   }
   state.counters["layouts"] = double(lettering_layout_runs() - runs);
 }
-BENCHMARK(stroke_and_undo_beside_text)->Name("BM_StrokeAndUndo_BesideText_MiB")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(stroke_and_undo_beside_text)->Name("BM_StrokeAndUndo_BesideText_MiB")->Arg(0)->Arg(8)->Arg(48)->Unit(benchmark::kMillisecond);
 
 // Opening: the first render of the page with the text, laid out once.
 void first_render_with_text(benchmark::State& state) {
@@ -98,7 +98,7 @@ void first_render_with_text(benchmark::State& state) {
     benchmark::DoNotOptimize(render_page(page, 72, fonts(), false));
   }
 }
-BENCHMARK(first_render_with_text)->Name("BM_FirstRender_WithText_MiB")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_render_with_text)->Name("BM_FirstRender_WithText_MiB")->Arg(0)->Arg(8)->Arg(48)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vx

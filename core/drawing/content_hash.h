@@ -35,6 +35,17 @@ class ContentHash {
   void bytes(const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     word(n);
+    // Long runs (texts of megabytes, stroke points) in four independent lanes, folded in after.
+    if (n >= 256) {
+      uint64_t lane[4] = {a_, b_, a_ ^ 0x452821E638D01377ull, b_ ^ 0xBE5466CF34E90C6Cull};
+      for (; n >= 32; n -= 32, p += 32)
+        for (int i = 0; i < 4; ++i) {
+          uint64_t w;
+          std::memcpy(&w, p + 8 * i, 8);
+          lane[i] = mix(lane[i] ^ w, 0x9E3779B97F4A7C15ull + 2 * uint64_t(i));
+        }
+      for (uint64_t l : lane) word(l);
+    }
     for (; n >= 8; n -= 8, p += 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);

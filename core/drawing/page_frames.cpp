@@ -251,7 +251,8 @@ void copy_box(PagePixmap& to, const PagePixmap& from, PixelBox box) {
 std::vector<KeptStep> kept_steps(std::vector<FrameStep>&& steps) {
   std::vector<KeptStep> out;
   out.reserve(steps.size());
-  for (FrameStep& s : steps) out.push_back({s.digest, std::move(s.draw), std::move(s.reach), std::nullopt});
+  for (FrameStep& s : steps)
+    out.push_back({s.digest, std::move(s.draw), std::move(s.reach), std::nullopt});
   return out;
 }
 

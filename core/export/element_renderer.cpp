@@ -311,8 +311,8 @@ std::optional<PixelBox> element_reach(const ComicElement& e, float scale, const 
   return r.on(width, height);
 }
 
-std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels, double stroke_width,
-                                   uint32_t width, uint32_t height) {
+std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels,
+                                   double stroke_width, uint32_t width, uint32_t height) {
   Reach r;
   r.add(path, to_pixels, stroke_width);
   return r.on(width, height);

@@ -26,14 +26,14 @@ void render_element(PagePixmap& pixmap, const ComicElement& element, float scale
 
 // The pixels of a `width` x `height` raster that render_element can change, found without
 // drawing (a little more, never less); none when that cannot be told.
-std::optional<PixelBox> element_reach(const ComicElement& element, float scale, const FontSet& fonts,
-                                      uint32_t width, uint32_t height);
+std::optional<PixelBox> element_reach(const ComicElement& element, float scale,
+                                      const FontSet& fonts, uint32_t width, uint32_t height);
 
 // The pixels of a `width` x `height` raster that stroking and filling `path` under the
 // transform with a line `stroke_width` pixels wide can change (a little more, never less); none
 // when that cannot be told.
-std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels, double stroke_width,
-                                   uint32_t width, uint32_t height);
+std::optional<PixelBox> path_reach(const PagePath& path, const Affine& to_pixels,
+                                   double stroke_width, uint32_t width, uint32_t height);
 
 // The catalogue picture a bubbleAssetId names (first id equal byte for byte), or none.
 std::optional<std::span<const uint8_t>> element_balloon_picture(const ComicElement& element);

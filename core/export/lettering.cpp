@@ -105,7 +105,7 @@ struct Piece {
   bool all_white;  // the piece is that one whitespace character
 };
 
-Piece next_piece(std::string_view text, size_t begin, size_t end) {
+Piece scan_piece(std::string_view text, size_t begin, size_t end) {
   size_t i = begin;
   while (i < end) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
@@ -123,10 +123,29 @@ Piece next_piece(std::string_view text, size_t begin, size_t end) {
   return {end, end, false};
 }
 
+// Piece ends do not depend on the size, and a text may hold a piece of megabytes: each fitting
+// step would scan it again, so long pieces are remembered for the layout.
+class Pieces {
+ public:
+  explicit Pieces(std::string_view text) : text_(text) {}
+  Piece next(size_t begin, size_t end) {
+    if (auto it = long_.find(begin); it != long_.end() && it->second.first == end)
+      return it->second.second;
+    const Piece p = scan_piece(text_, begin, end);
+    if (p.end - begin >= 4096) long_[begin] = {end, p};
+    return p;
+  }
+
+ private:
+  std::string_view text_;
+  std::unordered_map<size_t, std::pair<size_t, Piece>> long_;
+};
+
 // Breaks at most `max_lines` lines (then `cut` is set): only the lines asked for are looked
 // at, and a line is measured only until it is known to be too wide.
-std::vector<Span> wrap_spans(std::string_view text, CharMetrics& metrics, float size,
-                             float max_width, size_t max_lines, bool* cut = nullptr) {
+std::vector<Span> wrap_spans(std::string_view text, CharMetrics& metrics, Pieces& pieces,
+                             float size, float max_width, size_t max_lines,
+                             bool* cut = nullptr) {
   std::vector<Span> lines;
   if (cut) *cut = false;
   const size_t n = text.size();
@@ -160,7 +179,7 @@ std::vector<Span> wrap_spans(std::string_view text, CharMetrics& metrics, float 
     };
     size_t piece_begin = pos;
     while (piece_begin < content_end) {
-      const Piece piece = next_piece(text, piece_begin, content_end);
+      const Piece piece = pieces.next(piece_begin, content_end);
       if (cur_begin == cur_end) {
         cur_end = piece.end;
         if (piece.trimmed > piece_begin) cur_trimmed = piece.trimmed;
@@ -228,7 +247,8 @@ class Placer {
     if (font != last_font_) {
       last_font_ = font;
       last_index_ = 0;
-      while (last_index_ < out_.fonts.size() && out_.fonts[last_index_].get() != font) ++last_index_;
+      while (last_index_ < out_.fonts.size() && out_.fonts[last_index_].get() != font)
+        ++last_index_;
       if (last_index_ == out_.fonts.size()) out_.fonts.push_back(font->shared_from_this());
     }
     out_.glyphs.push_back({static_cast<uint32_t>(last_index_), ch, x, y});
@@ -261,6 +281,7 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
   if (trimmed_empty(text)) return nullptr;
   const Font& main = main_font_of(element, fonts);
   CharMetrics metrics(fonts, main);
+  Pieces pieces(text);
   auto out = std::make_shared<LetteringLayout>();
   Placer placer(*out, metrics);
 
@@ -290,7 +311,8 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
     size_t needed = MAX_LINES;
     if (pitch > 0) {
       const double within = std::ceil(double(ww) / pitch) + 1;
-      const double shown = std::ceil((double(ww) + visible + margin + std::fabs(double(cx) - left)) / pitch) + 2;
+      const double span = double(ww) + visible + margin + std::fabs(double(cx) - left);
+      const double shown = std::ceil(span / pitch) + 2;
       needed = size_t(std::min(std::max(within, shown), double(MAX_LINES)));
     }
     // Each column as a byte range with its character count.
@@ -310,7 +332,8 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
       columns.back().end = i;
       ++columns.back().count;
     }
-    const float right = left + std::fmin((static_cast<float>(columns.size()) * pitch + ww) * 0.5f, ww);
+    const float n = static_cast<float>(columns.size());
+    const float right = left + std::fmin((n * pitch + ww) * 0.5f, ww);
     for (size_t c = 0; c < columns.size() && !placer.full(); ++c) {
       const float gx = right - (static_cast<float>(c) + 0.88f) * pitch;
       if (cx - gx > visible + margin) break;  // this and every later column lies farther left
@@ -335,7 +358,7 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
   for (;;) {
     lh = f * g;
     // Lines past the box are not wrapped: that many say the text does not fit.
-    lines = wrap_spans(text, metrics, g, ww, lines_over(ah, lh, MAX_LINES), &cut);
+    lines = wrap_spans(text, metrics, pieces, g, ww, lines_over(ah, lh, MAX_LINES), &cut);
     if (g <= 8 || static_cast<float>(lines.size()) * lh <= ah) break;
     g = std::fmax(0.9f * g, 7.5f);
   }
@@ -346,7 +369,7 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
     // Overflowing downward: as many lines as reach what can show.
     const double reach = (double(cy) + visible + margin - y0) / lh + 2;
     const size_t shown = reach < 1 ? 1 : reach > double(MAX_LINES) ? MAX_LINES : size_t(reach);
-    if (shown > lines.size()) lines = wrap_spans(text, metrics, g, ww, shown);
+    if (shown > lines.size()) lines = wrap_spans(text, metrics, pieces, g, ww, shown);
   }
   out->size = g;
   for (size_t j = 0; j < lines.size() && !placer.full(); ++j) {
@@ -370,7 +393,7 @@ std::shared_ptr<LetteringLayout> lay_out(const ComicElement& element, const Font
 // ---- Kept layouts ----
 
 constexpr size_t KEPT_LAYOUTS = 512;
-constexpr size_t KEPT_GLYPHS = size_t{4} << 20;
+constexpr size_t KEPT_GLYPHS = size_t{1} << 20;  // 16 MiB of glyphs
 
 struct KeptLayout {
   Digest key;
@@ -402,7 +425,9 @@ void hash_font_set(ContentHash& h, const FontSet& fonts) {
   }
 }
 
-size_t glyph_count(const std::shared_ptr<const LetteringLayout>& l) { return l ? l->glyphs.size() + 1 : 1; }
+size_t glyph_count(const std::shared_ptr<const LetteringLayout>& l) {
+  return l ? l->glyphs.size() + 1 : 1;
+}
 
 // The visible distance rounded up, so that renders of one page at other sizes share a layout.
 float rounded_visible(float visible) {
@@ -491,8 +516,9 @@ float char_advance(const Font& font, char32_t ch, float size) {
 std::vector<std::string> wrap_lettering_lines(std::string_view text, const FontSet& fonts,
                                               const Font& main_font, float size, float max_width) {
   CharMetrics metrics(fonts, main_font);
+  Pieces pieces(text);
   std::vector<std::string> lines;
-  for (Span s : wrap_spans(text, metrics, size, max_width, SIZE_MAX))
+  for (Span s : wrap_spans(text, metrics, pieces, size, max_width, SIZE_MAX))
     lines.emplace_back(text.substr(s.begin, s.end - s.begin));
   return lines;
 }
@@ -517,7 +543,8 @@ float visible_distance(const ComicElement& e, uint32_t width, uint32_t height, f
 void draw_lettering(GlyphTarget target, const ComicElement& element, const FontSet& fonts,
                     float s, float offset_x, float offset_y) {
   if (trimmed_empty(element.text)) return;
-  const float visible = visible_distance(element, target.width, target.height, s, offset_x, offset_y);
+  const float visible =
+      visible_distance(element, target.width, target.height, s, offset_x, offset_y);
   const std::shared_ptr<const LetteringLayout> layout = lettering_layout(element, fonts, visible);
   if (!layout) return;
   const float x = to_f32(element.frame.origin.x);
@@ -557,8 +584,9 @@ bool lettering_reach(const ComicElement& element, const FontSet& fonts, float s,
   if (std::fabs(degrees) > 0.01f) {
     const float angle = degrees * 0.017453292f;
     const double sn = std::sin(angle), cs = std::cos(angle);
-    const double cx = (to_f32(element.frame.origin.x) + to_f32(element.frame.size.width) * 0.5f) * double(s);
-    const double cy = (to_f32(element.frame.origin.y) + to_f32(element.frame.size.height) * 0.5f) * double(s);
+    const auto& fr = element.frame;
+    const double cx = (to_f32(fr.origin.x) + to_f32(fr.size.width) * 0.5f) * double(s);
+    const double cy = (to_f32(fr.origin.y) + to_f32(fr.size.height) * 0.5f) * double(s);
     bx0 = by0 = INFINITY, bx1 = by1 = -INFINITY;
     for (double px : {x0, x1})
       for (double py : {y0, y1}) {
@@ -581,14 +609,15 @@ bool text_overflows(const ComicElement& element, const FontSet& fonts) {
   if (trimmed_empty(element.text)) return false;
   const Font& main = main_font_of(element, fonts);
   CharMetrics metrics(fonts, main);
+  Pieces pieces(element.text);
   const float size = clampf(to_f32(element.font_size), 8, 180);
   const float width = std::fmax(to_f32(element.frame.size.width) - 24, 20.0f);
   const float f = clampf(to_f32(element.line_height_multiplier), 0.8f, 2.2f);
   const float h = to_f32(element.frame.size.height);
   const float allowed = std::fmax(h - 20, 16.0f) * 1.15f;
   // Only as many lines as it takes to overflow (one more for the other order of rounding).
-  const auto lines =
-      wrap_spans(element.text, metrics, size, width, lines_over(allowed, size * f, MAX_LINES) + 1);
+  const size_t enough = lines_over(allowed, size * f, MAX_LINES) + 1;
+  const auto lines = wrap_spans(element.text, metrics, pieces, size, width, enough);
   return static_cast<float>(lines.size()) * size * f > allowed;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -200,6 +201,24 @@ void hash_fonts(ContentHash& h, const FontSet& fonts) {
   }
 }
 
+// The copy of an element that a kept step draws from, found by the step's digest: a render
+// after an edit copies only the elements that changed (an element may hold megabytes of text).
+std::shared_ptr<const ComicElement> element_copy(const Digest& digest, const ComicElement& e) {
+  struct Copies {
+    std::mutex lock;
+    std::vector<std::pair<Digest, std::weak_ptr<const ComicElement>>> list;
+  };
+  static Copies* copies = new Copies;  // never destroyed: renders may run while the process exits
+  std::lock_guard guard(copies->lock);
+  for (const auto& [d, weak] : copies->list)
+    if (d == digest)
+      if (auto kept = weak.lock()) return kept;
+  std::erase_if(copies->list, [](const auto& c) { return c.second.expired(); });
+  auto made = std::make_shared<const ComicElement>(e);
+  copies->list.emplace_back(digest, made);
+  return made;
+}
+
 // Borders, join bands and lettering as steps over the layers, each with copies of what it
 // draws from.
 std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_t width,
@@ -239,9 +258,12 @@ std::vector<FrameStep> steps_over_layers(const ComicPage& page, float s, uint32_
     h.word(0x456C656D656E74ull);  // "Element"
     hash_value(h, s);
     hash_value(h, e);
-    auto kept = std::make_shared<const ComicElement>(e);
-    steps.push_back({h.digest(), [kept, s, fonts](PagePixmap& t) { render_element(t, *kept, s, *fonts); },
-                     [kept, s, fonts, width, height] { return element_reach(*kept, s, *fonts, width, height); }});
+    const Digest digest = h.digest();
+    auto kept = element_copy(digest, e);
+    steps.push_back({digest, [kept, s, fonts](PagePixmap& t) { render_element(t, *kept, s, *fonts); },
+                     [kept, s, fonts, width, height] {
+                       return element_reach(*kept, s, *fonts, width, height);
+                     }});
   }
   return steps;
 }

@@ -133,6 +133,14 @@ bool EditorApp::gather_interface_glyphs(const ShellFrame& frame) {
   }
   added = ui_glyph_wants.add_book(project) || added;
   if (status) added = ui_glyph_wants.add(status->text, true) || added;
+  // The Library's books, the recent files and the imported fonts are shown by name.
+  for (const auto* entries : {&bookshelf_entries, &backup_entries})
+    for (const BookshelfEntry& e : *entries) {
+      added = ui_glyph_wants.add_label(e.project.title) || added;
+      added = ui_glyph_wants.add_label(e.path.native()) || added;
+    }
+  for (const auto& path : prefs.recent_files) added = ui_glyph_wants.add_label(path.native()) || added;
+  for (const CustomFont& f : font_set.custom_fonts) added = ui_glyph_wants.add_label(f.name) || added;
   return added || ui_fonts.lang_glyphs != interface_glyph_set(ui_lang) ||
          (!ui_fonts.cjk_faces.empty() && ui_fonts.first_group != interface_cjk_group(ui_lang));
 }

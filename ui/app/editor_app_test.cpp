@@ -144,6 +144,12 @@ TEST(EditorAppStart, BookAndTypedCharactersJoinTheAtlas) {
   ui.frame(app);
   ui.frame(app);
   EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'龍'), nullptr);
+  BookshelfEntry shelved;  // a book of the Library, shown by title
+  shelved.project = ComicProject::create("鶴の恩返し");
+  app.bookshelf_entries.push_back(shelved);
+  ui.frame(app);
+  ui.frame(app);
+  EXPECT_NE(app.ui_fonts.small->FindGlyphNoFallback(U'鶴'), nullptr);
 }
 
 TEST(EditorAppStart, StartupProjectReplacesTheSampleAndIsRemembered) {

@@ -221,6 +221,11 @@ bool UiGlyphWants::add_book(const ComicProject& book) {
   return added;
 }
 
+bool UiGlyphWants::add_label(std::string_view t) {
+  if (t.empty() || !seen_.insert(text_identity(t) ^ 1).second) return false;
+  return add(t, true);
+}
+
 bool UiGlyphWants::wanted(uint32_t cp, bool body) const {
   if (cp > 0xFFFF) return false;
   return (state_[cp] & (body ? 1 : 2)) != 0;

@@ -55,6 +55,8 @@ class UiGlyphWants {
   // size: a text changed in place was typed, and typing is added as it comes), so that a
   // frame looks at each text once, however large.
   bool add_book(const ComicProject& book);
+  // The same for one short text (a title, a file name).
+  bool add_label(std::string_view utf8);
 
   bool any_cjk() const { return any_cjk_; }
   bool wanted(uint32_t cp, bool body) const;  // cp below U+10000
