@@ -14,6 +14,7 @@
 #include "core/model/file_read.h"
 
 #include "core/export/decode_image.h"
+#include "core/export/render_worker.h"
 
 namespace vx {
 
@@ -118,12 +119,19 @@ PdfRenderSize pdf_render_size(float page_width, float page_height, uint32_t targ
   return {side(page_width * t), side(page_height * t)};
 }
 
-Result<uint32_t> count_pdf_pages(const std::string& path) {
-  return run_on_pdf_worker<uint32_t>([path] { return pdf_page_count(path); });
-}
+Result<uint32_t> count_pdf_pages(const std::string& path) { return count_pdf_pages_in_helper(path); }
 
 Result<std::vector<uint8_t>> render_pdf_page_image(const std::string& path, uint32_t page_index,
                                                    uint32_t target_pixels) {
+  return render_pdf_page_in_helper(path, page_index, target_pixels);
+}
+
+Result<uint32_t> count_pdf_pages_in_process(const std::string& path) {
+  return run_on_pdf_worker<uint32_t>([path] { return pdf_page_count(path); });
+}
+
+Result<std::vector<uint8_t>> render_pdf_page_in_process(const std::string& path, uint32_t page_index,
+                                                        uint32_t target_pixels) {
   return run_on_pdf_worker<std::vector<uint8_t>>(
       [path, page_index, target_pixels] { return render_pdf_page(path, page_index, target_pixels); });
 }
