@@ -187,6 +187,7 @@ struct EditorApp {
   std::optional<std::pair<uint32_t, Texture>> pdf_preview;
   std::optional<PdfPreviewFailure> pdf_preview_failed;  // tried again only after a move to another page
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
+  std::optional<PdfPreviewJob> pdf_preview_job;  // the preview rendering on a worker
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;

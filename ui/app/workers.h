@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/export/decode_image.h"
 #include "core/export/export.h"
 #include "core/model/result.h"
 #include "core/model/uuid.h"
@@ -57,6 +58,13 @@ struct PdfImportJob {
   OneShotReceiver<PdfPagesRendered> rx;
   std::filesystem::path path;  // the document it reads
   Uuid book_id;                // the book the pages go into; another book open drops them
+};
+
+// The PDF import's preview of one page, rendered and decoded on a worker.
+struct PdfPreviewJob {
+  OneShotReceiver<Result<DecodedImage>> rx;
+  std::filesystem::path path;
+  uint32_t page = 0;
 };
 
 // ---- Autosave and the recovery draft ----

@@ -25,11 +25,12 @@ struct PdfImportChoice {
 uint32_t page_count(const EditorApp& app) { return std::max<uint32_t>(app.pdf_page_count, 1); }
 uint32_t page_index(const EditorApp& app) { return std::min(app.pdf_page_index, page_count(app) - 1); }
 
+// An Import All still rendering goes on and lands when it is done (poll_pdf_import); a preview
+// still rendering is dropped when it arrives.
 void close_pdf_import(EditorApp& app) {
   app.pdf_import_path.reset();
   app.pdf_preview.reset();
   app.pdf_preview_failed.reset();
-  app.pdf_import_job.reset();  // a job still rendering sends to nobody
 }
 
 ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame, std::optional<Uuid> panel) {
@@ -44,24 +45,50 @@ ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame
 // ---- Preview ----
 
 // The preview always shows the page named beside it: another page's picture goes at once,
-// and a page that failed is tried again only after a move to another page.
+// and a page that failed is tried again only after a move to another page. The page renders
+// (in the render helper) and decodes on a worker, one preview at a time: a preview still
+// rendering for a page moved away from finishes first, then the page shown now starts.
 void update_preview(EditorApp& app) {
   uint32_t index = page_index(app);
-  if (app.pdf_preview && app.pdf_preview->first == index) return;
-  app.pdf_preview.reset();
   const std::filesystem::path& path = *app.pdf_import_path;
+  if (app.pdf_preview && app.pdf_preview->first != index) app.pdf_preview.reset();
+  if (app.pdf_preview_job) {
+    PdfPreviewJob& job = *app.pdf_preview_job;
+    std::optional<Result<DecodedImage>> image;
+    ChannelPoll poll = job.rx.try_take(image);
+    if (poll == ChannelPoll::Empty) return;
+    const bool wanted = job.path == path && job.page == index && !app.pdf_preview;
+    const uint32_t page = job.page;
+    if (poll == ChannelPoll::Disconnected) image.emplace(fail("The preview could not be rendered."));
+    app.pdf_preview_job.reset();
+    if (wanted) {
+      if (!*image) {
+        app.pdf_preview_failed = PdfPreviewFailure{path, page, image->error()};
+        return;
+      }
+      Texture tex = upload_texture(app.textures, fmt::format("pdf_prev_{}", page), (*image)->width,
+                                   (*image)->height, (*image)->pixels);
+      if (tex) app.pdf_preview.emplace(page, std::move(tex));
+      else app.pdf_preview_failed = PdfPreviewFailure{path, page, "The preview is too large to show."};
+      return;
+    }
+  }
+  if (app.pdf_preview) return;
   if (app.pdf_preview_failed && app.pdf_preview_failed->page == index && app.pdf_preview_failed->path == path)
     return;
   app.pdf_preview_failed.reset();
-  auto failed = [&](std::string error) { app.pdf_preview_failed = PdfPreviewFailure{path, index, std::move(error)}; };
-  auto bytes = render_pdf_page_image(path.string(), index, PREVIEW_PIXELS);
-  if (!bytes) return failed(bytes.error());
-  auto image = decode_image_bytes(*bytes);
-  if (!image) return failed(image.error());
-  Texture tex = upload_texture(app.textures, fmt::format("pdf_prev_{}", index), image->width, image->height,
-                               image->pixels);
-  if (tex) app.pdf_preview.emplace(index, std::move(tex));
-  else failed("The preview is too large to show.");
+  auto [tx, rx] = one_shot_channel<Result<DecodedImage>>();
+  app.pdf_preview_job = PdfPreviewJob{std::move(rx), path, index};
+  auto failed = start_detached([tx = std::move(tx), file = path.string(), index,
+                                wake = app.worker_wake.link()]() mutable {
+    auto bytes = render_pdf_page_image(file, index, PREVIEW_PIXELS);
+    tx.send(bytes ? decode_image_bytes(*bytes) : Result<DecodedImage>(fail(bytes.error())));
+    if (wake) wake->wake();
+  });
+  if (failed) {
+    app.pdf_preview_job.reset();
+    app.pdf_preview_failed = PdfPreviewFailure{path, index, "Could not start the preview: " + *failed};
+  }
 }
 
 // ---- Imports ----
@@ -129,20 +156,26 @@ void add_rendered_pages(EditorApp& app, const PdfPagesRendered& rendered) {
   app.set_status_string(fmt::format("Imported {} PDF pages", rendered.pages.size()));
 }
 
-// The Import All job's pages, once they are there; true when the window is done with.
-bool take_rendered_pages(EditorApp& app) {
+}  // namespace
+
+// The Import All job's pages land once they are there, whether or not the window is still
+// open; the window, if it still shows the document, closes then.
+void poll_pdf_import(EditorApp& app) {
+  if (!app.pdf_import_job) return;
   PdfImportJob& job = *app.pdf_import_job;
-  if (job.path != *app.pdf_import_path) {  // another document was opened meanwhile
-    app.pdf_import_job.reset();
-    return false;
-  }
   std::optional<PdfPagesRendered> rendered;
   ChannelPoll poll = job.rx.try_take(rendered);
-  if (poll == ChannelPoll::Empty) return false;
+  if (poll == ChannelPoll::Empty) return;
+  const std::filesystem::path path = job.path;
   if (poll == ChannelPoll::Disconnected) app.set_status_string("The PDF import ended without a result.");
   else if (job.book_id == app.project.id) add_rendered_pages(app, *rendered);
-  return true;  // pages for a book that is no longer open are dropped
+  else app.set_status(tr(app.ui_lang, "The PDF pages were not imported: their book is no longer open",
+                         "PDF 页面未导入：目标书稿已关闭"));
+  app.pdf_import_job.reset();
+  if (app.pdf_import_path && *app.pdf_import_path == path) close_pdf_import(app);
 }
+
+namespace {
 
 // ---- The window ----
 
@@ -169,11 +202,21 @@ void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImpor
   if (probed_button("▶##pdf_next")) app.pdf_page_index = index + 1;
   ImGui::EndDisabled();
 
+  // While a page renders, its place keeps the size of the last preview shown, so that the
+  // buttons below stay where they were.
+  static ImVec2 last_shown{0, 0};
   if (app.pdf_preview) {
     const TextureData& tex = *app.pdf_preview->second;
     float s = std::min({260.0f / std::max<float>(tex.width, 1), 340.0f / std::max<float>(tex.height, 1), 1.0f});
-    ImGui::Image(tex.id, ImVec2(tex.width * s, tex.height * s));
+    last_shown = ImVec2(tex.width * s, tex.height * s);
+    ImGui::Image(tex.id, last_shown);
     probe_item("##pdf_preview");
+  } else if (app.pdf_preview_job && !app.pdf_preview_failed) {
+    const ImVec2 at = ImGui::GetCursorPos();
+    ImGui::TextUnformatted(tr(lang, "Rendering preview…", "正在渲染预览…").data());
+    probe_item("Rendering preview…");
+    ImGui::SetCursorPos(at);
+    ImGui::Dummy(ImVec2(std::max(last_shown.x, 1.0f), std::max(last_shown.y, ImGui::GetTextLineHeight())));
   } else if (app.pdf_preview_failed) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(pal.error.packed()));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
@@ -198,10 +241,6 @@ void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImpor
 
 void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
   if (!app.pdf_import_path) return;
-  if (app.pdf_import_job && take_rendered_pages(app)) {
-    close_pdf_import(app);
-    return;
-  }
   update_preview(app);
 
   PdfImportChoice choice;

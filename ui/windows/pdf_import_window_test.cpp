@@ -4,6 +4,7 @@
 
 #include "core/export/export.h"
 #include "core/export/pdf_import.h"
+#include "imgui_internal.h"
 #include "ui/app/app_test_support.h"
 
 namespace vx {
@@ -38,6 +39,36 @@ struct PdfImport : ::testing::Test {
     app.pdf_page_index = 0;
     app.pdf_preview.reset();
     for (int i = 0; i < 3; ++i) ui.frame(app);  // the new window settles
+    settle();
+  }
+  // Frames until the preview rendering on its worker has arrived.
+  void settle() {
+    ui.frame(app);
+    for (int i = 0; i < 20000 && app.pdf_preview_job; ++i) {
+      ui.frame(app);
+      if (app.pdf_preview_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(app.pdf_preview_job);
+    ui.frame(app);
+  }
+  bool click(std::string_view label) {
+    bool clicked = ui.click(app, label);
+    settle();
+    return clicked;
+  }
+  // The window's own close button, in its title bar.
+  void close_window() {
+    ImGuiWindow* w = ImGui::FindWindowByName("###pdf_import");
+    ASSERT_TRUE(w);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImRect bar = w->TitleBarRect();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(bar.Max.x - style.FramePadding.x - ImGui::GetFontSize() / 2, (bar.Min.y + bar.Max.y) / 2);
+    ui.frame(app);
+    io.MouseDown[0] = true;
+    ui.frame_keeping_buttons(app);
+    io.MouseDown[0] = false;
+    ui.frame_keeping_buttons(app);
   }
   void wait_until_closed() {
     for (int i = 0; i < 20000 && app.pdf_import_path; ++i) {
@@ -68,14 +99,13 @@ struct PdfImport : ::testing::Test {
 
 TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
   open(three);
-  ui.frame(app);
   EXPECT_EQ(preview_uploads(), std::vector<std::string>{"pdf_prev_0"});
   const int live = ui.textures.live;
   EXPECT_TRUE(ui.probe.find("Page 1 / 3"));
   EXPECT_TRUE(disabled("◀"));
   EXPECT_FALSE(disabled("▶"));
-  ASSERT_TRUE(ui.click(app, "▶"));
-  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(click("▶"));
+  ASSERT_TRUE(click("▶"));
   ui.frame(app);
   EXPECT_TRUE(ui.probe.find("Page 3 / 3"));
   EXPECT_TRUE(disabled("▶"));
@@ -92,14 +122,14 @@ TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
   // A page that does not render shows no other page's picture, and is not tried on every
   // frame: only after a move away and back.
   hide(three);
-  ASSERT_TRUE(ui.click(app, "◀"));
+  ASSERT_TRUE(click("◀"));
   ui.frame(app);
   EXPECT_EQ(previewed(), std::nullopt);
   unhide(three);
   for (int i = 0; i < 3; ++i) ui.frame(app);
   EXPECT_EQ(previewed(), std::nullopt);
-  ASSERT_TRUE(ui.click(app, "◀"));
-  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(click("◀"));
+  ASSERT_TRUE(click("▶"));
   ui.frame(app);
   EXPECT_EQ(previewed(), 1u);
 
@@ -151,6 +181,36 @@ TEST_F(PdfImport, ImportAllAddsEveryPageAsOneUndoStep) {
   EXPECT_TRUE(app.dirty);
   app.undo();
   EXPECT_EQ(app.project.pages.size(), before);
+}
+
+TEST_F(PdfImport, ImportAllLandsWithItsWindowClosed) {
+  size_t before = app.project.pages.size(), undo_steps = app.undo_stack.size();
+  open(make_pdf(app.font_set, 40, "forty.pdf"));
+  ASSERT_TRUE(ui.click(app, "Import All Pages as Comic"));
+  close_window();
+  ASSERT_FALSE(app.pdf_import_path);
+  EXPECT_EQ(app.project.pages.size(), before);  // still rendering
+  for (int i = 0; i < 20000 && app.pdf_import_job; ++i) {
+    ui.frame(app);
+    if (app.pdf_import_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(app.project.pages.size(), before + 40);
+  EXPECT_EQ(app.status->text, "Imported 40 PDF pages");
+  EXPECT_EQ(app.undo_stack.size(), undo_steps + 1);
+  app.undo();
+  EXPECT_EQ(app.project.pages.size(), before);
+}
+
+// The preview renders on a worker: the frame that asks for it does not wait for it.
+TEST_F(PdfImport, ThePreviewDoesNotHoldTheFrame) {
+  open(three);
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ui.frame(app);
+  EXPECT_TRUE(app.pdf_preview_job);
+  EXPECT_EQ(previewed(), std::nullopt);
+  EXPECT_TRUE(ui.probe.find("Rendering preview…"));
+  settle();
+  EXPECT_EQ(previewed(), 1u);
 }
 
 TEST_F(PdfImport, ImportAllStopsAtFortyPages) {
