@@ -39,6 +39,7 @@
 #include "core/model/shared_text.h"
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
+#include "ui/app/picture_check.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -217,6 +218,7 @@ struct EditorApp {
   std::map<std::string, Texture, std::less<>> bubble_textures;
   std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
   std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
+  PictureCheck picture_check;  // the open book's pictures that cannot be shown, said once
 
   // [SECTION]   Appearance and settings
   AppPrefs prefs;

@@ -217,6 +217,7 @@ void EditorApp::update(ShellFrame& frame) {
   poll_autosave(*this);
   maybe_start_autosave(*this, frame.commands);
   poll_pdf_import(*this);
+  poll_picture_check(*this);
 
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
   if (!inline_edit.active && !ImGui::GetIO().WantTextInput) {
