@@ -89,10 +89,7 @@ Result<DecodedImage> decode_raster_image(std::span<const uint8_t> bytes) {
   return fail("Not a PNG, JPEG, WebP or BMP file");
 }
 
-namespace {
-
-template <class SvgReader>
-Result<DecodedImage> decode_with(std::span<const uint8_t> bytes, SvgReader svg_reader) {
+Result<DecodedImage> decode_image_with(std::span<const uint8_t> bytes, SvgReader svg_reader) {
   if (bytes.empty()) return fail("No picture data");
   std::optional<std::string> meant_for;
   if (sniff_raster_format(bytes) != RasterFormat::None) {
@@ -112,14 +109,8 @@ Result<DecodedImage> decode_with(std::span<const uint8_t> bytes, SvgReader svg_r
   return fail(NOT_A_PICTURE);
 }
 
-}  // namespace
-
-Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes) {
-  return decode_with(bytes, decode_svg_image);
-}
-
 Result<DecodedImage> decode_picture_bytes(std::span<const uint8_t> bytes) {
-  return decode_with(bytes, decode_svg_in_helper);
+  return decode_image_with(bytes, decode_svg_in_helper);
 }
 
 uint8_t unpremultiply_channel(uint8_t c, uint8_t a) {

@@ -1,12 +1,9 @@
 #include "core/export/render_worker.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "core/export/pdf_import.h"
+#include "core/export/render_wire.h"
 
 extern char** environ;
 
@@ -29,75 +26,12 @@ namespace vx {
 
 namespace {
 
+using namespace render_wire;
+
 // ---- The budget ----
 
 std::mutex g_budget_lock;
 RenderBudget g_budget;
-
-// ---- Messages on the wire ----
-// Request: one kind byte, then its fields. Answer: 1 and the value, or 0 and an error text.
-// Numbers are little-endian as the machine writes them: both ends are this program.
-
-enum class Kind : uint8_t { Svg = 1, PdfCount = 2, PdfPage = 3 };
-
-constexpr uint64_t MAX_REQUEST_BYTES = uint64_t{1} << 30;
-constexpr uint64_t MAX_ANSWER_BYTES = uint64_t{1} << 31;
-
-struct Writer {
-  std::vector<uint8_t> out;
-  void u8(uint8_t v) { out.push_back(v); }
-  void u32(uint32_t v) { raw(&v, 4); }
-  void u64(uint64_t v) { raw(&v, 8); }
-  void raw(const void* p, size_t n) {
-    auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  }
-  void text(std::string_view s) {
-    u64(s.size());
-    raw(s.data(), s.size());
-  }
-};
-
-struct Reader {
-  std::span<const uint8_t> in;
-  size_t at = 0;
-  bool ok = true;
-  bool take(void* p, size_t n) {
-    if (!ok || in.size() - at < n) return ok = false;
-    std::memcpy(p, in.data() + at, n);
-    at += n;
-    return true;
-  }
-  uint8_t u8() {
-    uint8_t v = 0;
-    take(&v, 1);
-    return v;
-  }
-  uint32_t u32() {
-    uint32_t v = 0;
-    take(&v, 4);
-    return v;
-  }
-  uint64_t u64() {
-    uint64_t v = 0;
-    take(&v, 8);
-    return v;
-  }
-  std::span<const uint8_t> bytes() {
-    uint64_t n = u64();
-    if (!ok || in.size() - at < n) {
-      ok = false;
-      return {};
-    }
-    auto s = in.subspan(at, n);
-    at += n;
-    return s;
-  }
-  std::string text() {
-    auto s = bytes();
-    return {reinterpret_cast<const char*>(s.data()), s.size()};
-  }
-};
 
 // ---- The calling side ----
 
@@ -232,112 +166,6 @@ Result<T> ask_helper(const std::vector<uint8_t>& request, const std::string& wha
   return fail(fmt::format("{} could not be finished: the picture renderer ended without an answer", what));
 }
 
-// ---- The helper's side ----
-
-bool read_all(int fd, void* p, size_t n) {
-  auto* b = static_cast<uint8_t*>(p);
-  while (n > 0) {
-    ssize_t r = ::read(fd, b, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    b += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool write_all(int fd, const std::vector<uint8_t>& bytes) {
-  const uint8_t* b = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t w = ::write(fd, b, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    b += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-std::optional<std::vector<uint8_t>> read_request(int fd) {
-  uint8_t kind = 0;
-  if (!read_all(fd, &kind, 1)) return std::nullopt;
-  Writer w;
-  w.u8(kind);
-  auto field = [&](size_t n) {
-    size_t at = w.out.size();
-    w.out.resize(at + n);
-    return read_all(fd, w.out.data() + at, n);
-  };
-  auto counted = [&] {
-    uint64_t n = 0;
-    if (!read_all(fd, &n, 8) || n > MAX_REQUEST_BYTES) return false;
-    w.u64(n);
-    return field(static_cast<size_t>(n));
-  };
-  bool ok = false;
-  switch (static_cast<Kind>(kind)) {
-    case Kind::Svg:
-    case Kind::PdfCount: ok = counted(); break;
-    case Kind::PdfPage: ok = counted() && field(8); break;
-  }
-  if (!ok) return std::nullopt;
-  return std::move(w.out);
-}
-
-std::vector<uint8_t> answer_request(std::span<const uint8_t> request) {
-  Reader r{request};
-  Writer w;
-  auto error = [&](const std::string& text) {
-    w.out.clear();
-    w.u8(0);
-    w.text(text);
-  };
-  switch (static_cast<Kind>(r.u8())) {
-    case Kind::Svg: {
-      auto image = decode_svg_image(r.bytes());
-      if (!image) {
-        error(image.error());
-        break;
-      }
-      w.u8(1);
-      w.u32(image->width);
-      w.u32(image->height);
-      w.text({reinterpret_cast<const char*>(image->pixels.data()), image->pixels.size()});
-      break;
-    }
-    case Kind::PdfCount: {
-      auto count = count_pdf_pages_in_process(r.text());
-      if (!count) {
-        error(count.error());
-        break;
-      }
-      w.u8(1);
-      w.u32(*count);
-      break;
-    }
-    case Kind::PdfPage: {
-      std::string path = r.text();
-      uint32_t index = r.u32(), target = r.u32();
-      auto png = render_pdf_page_in_process(path, index, target);
-      if (!png) {
-        error(png.error());
-        break;
-      }
-      w.u8(1);
-      w.text({reinterpret_cast<const char*>(png->data()), png->size()});
-      break;
-    }
-    default: error("the picture renderer was asked for something it does not know");
-  }
-  return std::move(w.out);
-}
-
-void limit(int resource, rlim_t value) {
-  rlimit l{value, value};
-  ::setrlimit(resource, &l);
-}
-
 }  // namespace
 
 // ---- Budget and helper ----
@@ -410,31 +238,6 @@ Result<std::vector<uint8_t>> render_pdf_page_in_helper(const std::string& path, 
         auto png = r.bytes();
         return std::vector<uint8_t>(png.begin(), png.end());
       });
-}
-
-int render_helper_main(int argc, char** argv) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no helper outlives the program that asked
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
-  const unsigned long long memory = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
-  // Processor time is the backstop of the caller's clock; drawing threads add up, so it gets
-  // a few times the wall-clock budget.
-  if (seconds > 0) limit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(seconds * 4)) + 1);
-#if !defined(__SANITIZE_ADDRESS__)
-  if (memory > 0) limit(RLIMIT_AS, static_cast<rlim_t>(memory));
-#else
-  (void)memory;
-#endif
-  ::mallopt(M_ARENA_MAX, 2);  // each arena reserves address space of its own
-  auto request = read_request(0);
-  if (!request) ::_exit(2);
-  std::vector<uint8_t> answer;
-  try {
-    answer = answer_request(*request);
-  } catch (...) {
-    ::_exit(3);  // out of memory inside the standard library
-  }
-  // _exit: the libraries' exit-time clean-up (and leak reports) would only cost time here.
-  ::_exit(write_all(1, answer) ? 0 : 4);
 }
 
 }  // namespace vx

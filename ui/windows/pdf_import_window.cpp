@@ -82,7 +82,7 @@ void update_preview(EditorApp& app) {
   auto failed = start_detached([tx = std::move(tx), file = path.string(), index,
                                 wake = app.worker_wake.link()]() mutable {
     auto bytes = render_pdf_page_image(file, index, PREVIEW_PIXELS);
-    tx.send(bytes ? decode_image_bytes(*bytes) : Result<DecodedImage>(fail(bytes.error())));
+    tx.send(bytes ? decode_picture_bytes(*bytes) : Result<DecodedImage>(fail(bytes.error())));
     if (wake) wake->wake();
   });
   if (failed) {
