@@ -93,26 +93,28 @@ void update_preview(EditorApp& app) {
 
 // ---- Imports ----
 
-void import_selected_page(EditorApp& app) {
-  uint32_t index = page_index(app);
-  auto bytes = render_pdf_page_image(app.pdf_import_path->string(), index, IMPORT_PIXELS);
-  if (!bytes) {
-    app.set_status_string(bytes.error());
+void add_selected_page(EditorApp& app, const PdfPagesRendered& rendered, const PdfImportJob::Selected& target) {
+  if (rendered.pages.empty()) {
+    app.set_status_string(rendered.first_error.value_or("No page of the PDF could be rendered."));
     return;
   }
-  if (app.current_page >= app.project.pages.size()) return;  // nothing imported: no success
+  size_t at = app.current_page;
+  for (size_t i = 0; i < app.project.pages.size(); ++i)
+    if (app.project.pages[i].id == target.page) at = i;
+  if (at >= app.project.pages.size()) return;  // nothing imported: no success
   app.push_undo();
-  ComicPage& page = app.project.pages[app.current_page];
+  ComicPage& page = app.project.pages[at];
   double w = page.width * 0.72, h = page.height * 0.48;
   CanvasRect frame{{(page.width - w) / 2, (page.height - h) / 2}, {w, h}};
-  page.placed_images.push_back(pdf_picture(*bytes, frame, app.selected_panel));
-  app.mark_changed();
-  app.set_status_string(fmt::format("Imported PDF page #{}", index + 1));
+  page.placed_images.push_back(pdf_picture(rendered.pages.front().second, frame, target.panel));
+  app.mark_page_changed(at);
+  app.set_status_string(fmt::format("Imported PDF page #{}", target.pdf_page + 1));
 }
 
-PdfPagesRendered render_pages(const std::string& path, uint32_t count) {
+// Pages first..first+count-1 (at most 40).
+PdfPagesRendered render_pages(const std::string& path, uint32_t first, uint32_t count) {
   PdfPagesRendered out;
-  for (uint32_t i = 0; i < std::min(count, MAX_IMPORTED_PAGES); ++i) {
+  for (uint32_t i = first; i < first + std::min(count, MAX_IMPORTED_PAGES); ++i) {
     try {
       auto bytes = render_pdf_page_image(path, i, IMPORT_PIXELS);
       if (bytes) out.pages.emplace_back(i, std::move(*bytes));
@@ -124,13 +126,15 @@ PdfPagesRendered render_pages(const std::string& path, uint32_t count) {
   return out;
 }
 
-// Up to 40 renders: on a worker, so that the window stays responsive meanwhile.
-void start_import_all(EditorApp& app) {
+// Up to 40 renders, or the one page of Import Selected: on a worker, so that the interface
+// stays responsive meanwhile.
+void start_import(EditorApp& app, std::optional<PdfImportJob::Selected> selected) {
   auto [tx, rx] = one_shot_channel<PdfPagesRendered>();
-  app.pdf_import_job = PdfImportJob{std::move(rx), *app.pdf_import_path, app.project.id};
-  auto failed = start_detached([tx = std::move(tx), path = app.pdf_import_path->string(),
-                                count = page_count(app), wake = app.worker_wake.link()]() mutable {
-    tx.send(render_pages(path, count));
+  app.pdf_import_job = PdfImportJob{std::move(rx), *app.pdf_import_path, app.project.id, selected};
+  const uint32_t first = selected ? selected->pdf_page : 0, count = selected ? 1 : page_count(app);
+  auto failed = start_detached([tx = std::move(tx), path = app.pdf_import_path->string(), first, count,
+                                wake = app.worker_wake.link()]() mutable {
+    tx.send(render_pages(path, first, count));
     if (wake) wake->wake();
   });
   if (failed) {
@@ -158,8 +162,8 @@ void add_rendered_pages(EditorApp& app, const PdfPagesRendered& rendered) {
 
 }  // namespace
 
-// The Import All job's pages land once they are there, whether or not the window is still
-// open; the window, if it still shows the document, closes then.
+// The import job's pages land once they are there, whether or not the window is still open;
+// the window, if it still shows the document, closes then.
 void poll_pdf_import(EditorApp& app) {
   if (!app.pdf_import_job) return;
   PdfImportJob& job = *app.pdf_import_job;
@@ -168,6 +172,7 @@ void poll_pdf_import(EditorApp& app) {
   if (poll == ChannelPoll::Empty) return;
   const std::filesystem::path path = job.path;
   if (poll == ChannelPoll::Disconnected) app.set_status_string("The PDF import ended without a result.");
+  else if (job.book_id == app.project.id && job.selected) add_selected_page(app, *rendered, *job.selected);
   else if (job.book_id == app.project.id) add_rendered_pages(app, *rendered);
   else app.set_status(tr(app.ui_lang, "The PDF pages were not imported: their book is no longer open",
                          "PDF 页面未导入：目标书稿已关闭"));
@@ -251,11 +256,13 @@ void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang)
   ImGui::End();
 
   // Carried out after the window, so the book never changes while it is laid out.
-  if (choice.import_selected) {
-    import_selected_page(app);
+  if (choice.import_selected && !app.pdf_import_job) {
+    std::optional<Uuid> page;
+    if (app.current_page < app.project.pages.size()) page = app.project.pages[app.current_page].id;
+    start_import(app, PdfImportJob::Selected{page_index(app), page.value_or(Uuid{}), app.selected_panel});
     close_pdf_import(app);
   } else if (choice.import_all && !app.pdf_import_job) {
-    start_import_all(app);
+    start_import(app, std::nullopt);
   } else if (!open) {
     close_pdf_import(app);
   }

@@ -70,12 +70,14 @@ struct PdfImport : ::testing::Test {
     io.MouseDown[0] = false;
     ui.frame_keeping_buttons(app);
   }
+  // Until the window is closed and its import has landed.
   void wait_until_closed() {
-    for (int i = 0; i < 20000 && app.pdf_import_path; ++i) {
+    for (int i = 0; i < 20000 && (app.pdf_import_path || app.pdf_import_job); ++i) {
       ui.frame(app);
-      if (app.pdf_import_path) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (app.pdf_import_path || app.pdf_import_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(app.pdf_import_path);
+    ASSERT_FALSE(app.pdf_import_job);
   }
   std::vector<std::string> preview_uploads() {
     std::vector<std::string> names;
@@ -154,6 +156,8 @@ TEST_F(PdfImport, ImportSelectedPlacesThePageIntoTheSelectedPanel) {
   ASSERT_TRUE(ui.click(app, "Import Selected Page"));
   EXPECT_FALSE(app.pdf_import_path);
   EXPECT_FALSE(app.pdf_preview);  // the preview went with the window
+  EXPECT_EQ(page.placed_images.size(), before);  // rendering on a worker: the frame went on
+  wait_until_closed();
   ASSERT_EQ(page.placed_images.size(), before + 1);
   const ComicPlacedImage& img = page.placed_images.back();
   EXPECT_EQ(img.panel_id, app.selected_panel);
