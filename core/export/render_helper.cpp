@@ -73,11 +73,20 @@ std::optional<std::vector<uint8_t>> read_request(int fd) {
   return std::move(w.out);
 }
 
-std::vector<uint8_t> answer_request(std::span<const uint8_t> request) {
+// The answer's leading fields, and the large bytes that follow them (written as they are,
+// without a copy).
+struct Answer {
+  Writer head;
+  std::vector<uint8_t> tail;
+};
+
+Answer answer_request(std::span<const uint8_t> request) {
   Reader r{request};
-  Writer w;
+  Answer answer;
+  Writer& w = answer.head;
   auto error = [&](const std::string& text) {
     w.out.clear();
+    answer.tail.clear();
     w.u8(0);
     w.text(text);
   };
@@ -91,7 +100,8 @@ std::vector<uint8_t> answer_request(std::span<const uint8_t> request) {
       w.u8(1);
       w.u32(image->width);
       w.u32(image->height);
-      w.text({reinterpret_cast<const char*>(image->pixels.data()), image->pixels.size()});
+      w.u64(image->pixels.size());
+      answer.tail = std::move(image->pixels);
       break;
     }
     case Kind::PdfCount: {
@@ -113,12 +123,13 @@ std::vector<uint8_t> answer_request(std::span<const uint8_t> request) {
         break;
       }
       w.u8(1);
-      w.text({reinterpret_cast<const char*>(png->data()), png->size()});
+      w.u64(png->size());
+      answer.tail = std::move(*png);
       break;
     }
     default: error("the picture renderer was asked for something it does not know");
   }
-  return std::move(w.out);
+  return answer;
 }
 
 void limit(int resource, rlim_t value) {
@@ -143,14 +154,14 @@ int render_helper_main(int argc, char** argv) {
   ::mallopt(M_ARENA_MAX, 2);  // each arena reserves address space of its own
   auto request = read_request(0);
   if (!request) ::_exit(2);
-  std::vector<uint8_t> answer;
+  Answer answer;
   try {
     answer = answer_request(*request);
   } catch (...) {
     ::_exit(3);  // out of memory inside the standard library
   }
   // _exit: the libraries' exit-time clean-up (and leak reports) would only cost time here.
-  ::_exit(write_all(1, answer) ? 0 : 4);
+  ::_exit(write_all(1, answer.head.out) && write_all(1, answer.tail) ? 0 : 4);
 }
 
 }  // namespace vx

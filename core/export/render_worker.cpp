@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -97,8 +98,8 @@ Outcome run_helper(const std::vector<uint8_t>& request) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
-  size_t sent = 0;
-  uint8_t chunk[1 << 16];
+  size_t sent = 0, got = 0;
+  constexpr size_t CHUNK = size_t{1} << 20;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -115,26 +116,31 @@ Outcome run_helper(const std::vector<uint8_t>& request) {
       else if (w < 0 && errno != EAGAIN && errno != EINTR) sent = request.size();  // it is gone
     }
     if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
-      ssize_t r = ::recv(fd, chunk, sizeof chunk, 0);
+      // Straight into the answer, which grows by doubling: a drawing's pixels are megabytes.
+      if (out.answer.size() - got < CHUNK) {
+        if (out.answer.size() >= MAX_ANSWER_BYTES) break;
+        out.answer.resize(std::max(out.answer.size() * 2, got + CHUNK));
+      }
+      ssize_t r = ::recv(fd, out.answer.data() + got, out.answer.size() - got, 0);
       if (r == 0) {
         out.complete = true;
         break;
       }
       if (r > 0) {
-        if (out.answer.size() + static_cast<size_t>(r) > MAX_ANSWER_BYTES) break;
-        out.answer.insert(out.answer.end(), chunk, chunk + r);
+        got += static_cast<size_t>(r);
       } else if (errno != EAGAIN && errno != EINTR) {
         break;
       }
     }
   }
   ::close(fd);
+  out.answer.resize(got);
   if (!out.complete) ::kill(pid, SIGKILL);
   int status = 0;
-  pid_t got;
-  do got = ::waitpid(pid, &status, 0);
-  while (got < 0 && errno == EINTR);
-  out.waited = got == pid;
+  pid_t reaped;
+  do reaped = ::waitpid(pid, &status, 0);
+  while (reaped < 0 && errno == EINTR);
+  out.waited = reaped == pid;
   out.wait_status = status;
   return out;
 }
