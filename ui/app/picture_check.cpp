@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/export/picture_cache.h"
@@ -34,12 +37,20 @@ std::vector<PictureRef> pictures_of(const ComicProject& book) {
 PictureCheckResult check_pictures(const Uuid& book, const std::vector<PictureRef>& pictures) {
   PictureCheckResult result;
   result.book = book;
+  // Copies of one picture (a book may hold the same large picture many times over, each its
+  // own text) are decoded once here. The reason, or none for a picture that shows.
+  std::unordered_map<std::string_view, std::optional<std::string>> seen[2];
   for (const PictureRef& p : pictures) {
-    auto picture = cached_picture_or_reason(p.text, p.encoding);
-    if (picture) continue;
+    auto [it, fresh] = seen[p.encoding == PictureText::Base64].try_emplace(p.text.view());
+    if (fresh) {
+      auto picture = cached_picture_or_reason(p.text, p.encoding);
+      if (!picture) it->second = picture.error();
+    }
+    const std::optional<std::string>& reason = it->second;
+    if (!reason) continue;
     if (result.failed++ == 0) {
       result.first_page = p.page;
-      result.first_reason = picture.error();
+      result.first_reason = *reason;
     }
   }
   return result;

@@ -97,18 +97,19 @@ TEST_F(Pictures, ABookOpenedSaysOnceHowManyPicturesCannotBeShown) {
   book.pages[1].placed_images.push_back(placed(png_header(30000, 30000)));
   book.pages[1].placed_images.push_back(placed("not a picture at all"));
   book.pages[2].placed_images.push_back(placed(HEAVY_SVG));
+  book.pages[2].placed_images.push_back(placed("not a picture at all"));  // a copy counts too
   settle();  // the sample book's pictures all show: nothing said
   app.install_project(book, std::nullopt);
   app.set_status_string("Opened comic book");
   settle();
   EXPECT_EQ(status(),
-            "3 picture(s) of this book cannot be shown; the first, on page 2: PNG: picture size 30000 x 30000 is "
+            "4 picture(s) of this book cannot be shown; the first, on page 2: PNG: picture size 30000 x 30000 is "
             "too large");
   // Said once; the book stays editable and the pictures can be deleted.
   app.set_status_string("later");
   for (int i = 0; i < 5; ++i) ui.frame(app);
   EXPECT_EQ(status(), "later");
-  app.project.pages[2].placed_images.clear();
+  app.project.pages[2].placed_images.clear();  // the heavy drawing goes
   app.mark_changed();
   ui.frame(app);
   EXPECT_EQ(status(), "later");
