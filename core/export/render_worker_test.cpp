@@ -13,6 +13,7 @@
 
 #include "core/export/pdf_import.h"
 #include "core/export/picture_cache.h"
+#include "core/export/render_test_fixtures.h"
 #include "core/model/base64.h"
 
 namespace vx {
@@ -28,62 +29,12 @@ std::filesystem::path temp_dir() {
   return dir;
 }
 
-// A short budget for the hostile fixtures, put back afterwards.
-struct ShortBudget {
-  RenderBudget saved = render_budget();
-  explicit ShortBudget(std::chrono::milliseconds time) {
-    RenderBudget b = saved;
-    b.time = time;
-    set_render_budget(b);
-  }
-  ~ShortBudget() { set_render_budget(saved); }
-};
 
 std::span<const uint8_t> bytes_of(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
-// A few hundred bytes whose filter visits every pixel's whole 601 x 601 neighbourhood.
-const std::string HEAVY_SVG =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><filter id="f" x="0" y="0" )"
-    R"(width="1" height="1"><feMorphology operator="dilate" radius="300"/></filter>)"
-    R"x(<rect width="2000" height="2000" fill="red" filter="url(#f)"/></svg>)x";
 
 const std::string PLAIN_SVG =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect x="5" y="5" width="20" )"
     R"(height="10" fill="#3060c0" fill-opacity="0.5"/><circle cx="30" cy="20" r="8" fill="red"/></svg>)";
-
-// One page whose form draws a form four times, twenty forms deep: 4^20 rectangles.
-std::string write_nested_form_pdf() {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /X 5 0 R >> >> "
-      "/Contents 4 0 R >>",
-  };
-  auto stream = [](std::string dict, std::string body) {
-    return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict, body.size(), body);
-  };
-  objects.push_back(stream("", "/X Do"));
-  constexpr int DEPTH = 20;
-  for (int i = 0; i < DEPTH; ++i) {
-    const int self = static_cast<int>(objects.size()) + 1;
-    std::string dict = "/Type /XObject /Subtype /Form /BBox [0 0 200 200]";
-    if (i + 1 < DEPTH) dict += fmt::format(" /Resources << /XObject << /X {} 0 R >> >>", self + 1);
-    objects.push_back(stream(dict, i + 1 < DEPTH ? "/X Do /X Do /X Do /X Do" : "10 10 50 50 re f"));
-  }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
-  }
-  const size_t xref = pdf.size();
-  pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
-  for (size_t at : offsets) pdf += fmt::format("{:010} 00000 n \n", at);
-  pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
-  auto path = (temp_dir() / "nested_forms.pdf").string();
-  std::ofstream(path, std::ios::binary) << pdf;
-  return path;
-}
 
 std::string write_plain_pdf() {
   auto path = (temp_dir() / "plain.pdf").string();
@@ -116,15 +67,15 @@ TEST(RenderHelper, DrawsPlainSvgAndPdfExactlyAsInProcess) {
 }
 
 TEST(RenderHelper, HostileDrawingsAreStoppedWithinTheBudget) {
-  ShortBudget budget(1500ms);
-  const std::string pdf = write_nested_form_pdf();
+  testing::ShortRenderBudget budget(1500ms);
+  const std::string pdf = testing::write_nested_form_pdf(temp_dir() / "nested_forms.pdf");
   ASSERT_EQ(count_pdf_pages(pdf).value(), 1u);
   struct Case {
     const char* name;
     std::function<std::string()> run;
     std::string error;
   } cases[] = {
-      {"svg", [] { return decode_svg_in_helper(bytes_of(HEAVY_SVG)).error(); },
+      {"svg", [] { return decode_svg_in_helper(bytes_of(testing::HEAVY_SVG)).error(); },
        "SVG: the drawing took more than 1.5 s to draw and was stopped"},
       {"pdf", [&] { return render_pdf_page_image(pdf, 0, 360).error(); },
        "PDF page 1: the page took more than 1.5 s to draw and was stopped"},
@@ -137,9 +88,9 @@ TEST(RenderHelper, HostileDrawingsAreStoppedWithinTheBudget) {
 }
 
 TEST(RenderHelper, AHostilePictureIsDecodedOnceAndItsReasonKept) {
-  ShortBudget budget(1000ms);
+  testing::ShortRenderBudget budget(1000ms);
   clear_picture_cache();
-  SharedText picture(base64_encode(std::string_view(HEAVY_SVG)));
+  SharedText picture(base64_encode(std::string_view(testing::HEAVY_SVG)));
   const auto before = picture_cache_stats();
   // Two threads at once, then again at another opacity: one decode among them.
   Result<std::shared_ptr<const PagePixmap>> first = fail(""), second = fail("");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/export/picture_cache.h"
+#include "core/export/render_test_fixtures.h"
 #include "core/export/render_worker.h"
 #include "core/model/base64.h"
 #include "core/model/builtin_pictures.h"
@@ -19,15 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct ShortBudget {
-  RenderBudget saved = render_budget();
-  explicit ShortBudget(std::chrono::milliseconds time) {
-    RenderBudget b = saved;
-    b.time = time;
-    set_render_budget(b);
-  }
-  ~ShortBudget() { set_render_budget(saved); }
-};
 
 std::string to_bytes(std::span<const uint8_t> s) { return std::string(s.begin(), s.end()); }
 
@@ -51,12 +43,6 @@ std::string png_header(uint32_t width, uint32_t height) {
   chunk("IEND");
   return png;
 }
-
-// A few hundred bytes of drawing whose filter would take the renderer minutes.
-const std::string HEAVY_SVG =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><filter id="f" x="0" y="0" )"
-    R"(width="1" height="1"><feMorphology operator="dilate" radius="300"/></filter>)"
-    R"x(<rect width="2000" height="2000" fill="red" filter="url(#f)"/></svg>)x";
 
 const std::string PLAIN_SVG =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="20" height="10"/></svg>)";
@@ -89,14 +75,14 @@ struct Pictures : ::testing::Test {
 };
 
 TEST_F(Pictures, ABookOpenedSaysOnceHowManyPicturesCannotBeShown) {
-  ShortBudget budget(1000ms);
+  testing::ShortRenderBudget budget(1000ms);
   ComicProject book = ComicProject::create("Pictures");
   book.pages.push_back(ComicPage::create(2));
   book.pages.push_back(ComicPage::create(3));
   book.pages[0].placed_images.push_back(placed(to_bytes(APP_ICON_PNG)));
   book.pages[1].placed_images.push_back(placed(png_header(30000, 30000)));
   book.pages[1].placed_images.push_back(placed("not a picture at all"));
-  book.pages[2].placed_images.push_back(placed(HEAVY_SVG));
+  book.pages[2].placed_images.push_back(placed(testing::HEAVY_SVG));
   book.pages[2].placed_images.push_back(placed("not a picture at all"));  // a copy counts too
   settle();  // the sample book's pictures all show: nothing said
   app.install_project(book, std::nullopt);
@@ -116,7 +102,7 @@ TEST_F(Pictures, ABookOpenedSaysOnceHowManyPicturesCannotBeShown) {
 
   // The drawing over the budget is named with its reason too.
   ComicProject heavy = ComicProject::create("Heavy");
-  heavy.pages[0].placed_images.push_back(placed(HEAVY_SVG));
+  heavy.pages[0].placed_images.push_back(placed(testing::HEAVY_SVG));
   app.install_project(heavy, std::nullopt);
   settle();
   EXPECT_EQ(status(),
@@ -125,13 +111,13 @@ TEST_F(Pictures, ABookOpenedSaysOnceHowManyPicturesCannotBeShown) {
 }
 
 TEST_F(Pictures, ImportSaysTheDecodersReasonAndDecodesOnce) {
-  ShortBudget budget(1000ms);
+  testing::ShortRenderBudget budget(1000ms);
   app.install_project(ComicProject::create("Test"), std::nullopt);
   struct Case {
     std::string file, bytes, status;
   } refused[] = {
       {"huge.png", png_header(30000, 30000), "Picture not imported: PNG: picture size 30000 x 30000 is too large"},
-      {"heavy.svg", HEAVY_SVG, "Picture not imported: SVG: the drawing took more than 1 s to draw and was stopped"},
+      {"heavy.svg", testing::HEAVY_SVG, "Picture not imported: SVG: the drawing took more than 1 s to draw and was stopped"},
       {"notes.png", "not a picture", "Unsupported or corrupt image/PSD"},
   };
   for (const Case& c : refused) {

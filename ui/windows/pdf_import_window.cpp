@@ -226,6 +226,7 @@ void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImpor
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(pal.error.packed()));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
     ImGui::TextUnformatted(app.pdf_preview_failed->error.c_str());
+    probe_item(app.pdf_preview_failed->error);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }

@@ -4,6 +4,7 @@
 
 #include "core/export/export.h"
 #include "core/export/pdf_import.h"
+#include "core/export/render_test_fixtures.h"
 #include "imgui_internal.h"
 #include "ui/app/app_test_support.h"
 
@@ -215,6 +216,25 @@ TEST_F(PdfImport, ThePreviewDoesNotHoldTheFrame) {
   EXPECT_TRUE(ui.probe.find("Rendering preview…"));
   settle();
   EXPECT_EQ(previewed(), 1u);
+}
+
+// A page that would keep the renderer busy for minutes: the frames go on while it renders, it
+// is stopped at the budget, and the window says so and stays usable.
+TEST_F(PdfImport, AHostilePageIsStoppedAndSaidWhileTheWindowAnswers) {
+  testing::ShortRenderBudget budget(std::chrono::milliseconds(1500));
+  auto pdf = testing::write_nested_form_pdf(testing::test_files_dir() / "nested_forms.pdf");
+  app.pdf_import_path = pdf;
+  app.pdf_page_count = 1;
+  app.pdf_page_index = 0;
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_TRUE(app.pdf_preview_job);  // still rendering: the frames did not wait for it
+  EXPECT_TRUE(ui.probe.find("Rendering preview…"));
+  settle();
+  ASSERT_TRUE(app.pdf_preview_failed);
+  const std::string said = "PDF page 1: the page took more than 1.5 s to draw and was stopped";
+  EXPECT_EQ(app.pdf_preview_failed->error, said);
+  EXPECT_TRUE(ui.probe.find(said));
+  EXPECT_FALSE(disabled("Import Selected Page"));
 }
 
 TEST_F(PdfImport, ImportAllStopsAtFortyPages) {
