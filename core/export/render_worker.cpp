@@ -55,7 +55,7 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::milliseconds t
 
 // Starts the helper, sends the request, collects the answer until the helper closes its end
 // or the budget's time is up (then the helper is killed). Always reaps the helper.
-Outcome run_helper(const std::vector<uint8_t>& request) {
+Outcome run_helper(const std::vector<uint8_t>& request, uint64_t input_bytes) {
   Outcome out;
   const RenderBudget budget = render_budget();
   int fds[2];
@@ -65,7 +65,10 @@ Outcome run_helper(const std::vector<uint8_t>& request) {
   }
   const std::string helper = render_helper_path().string();
   const std::string seconds = fmt::format("{}", budget.time.count() / 1000.0);
-  const std::string memory = fmt::format("{}", budget.memory_bytes);
+  // The input is held in memory twice over (read, then handed to the library) on top of the
+  // budget, so that a large but honest file is not refused for its own size.
+  const std::string memory =
+      fmt::format("{}", budget.memory_bytes ? budget.memory_bytes + 2 * input_bytes : 0);
   char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(seconds.c_str()),
                   const_cast<char*>(memory.c_str()), nullptr};
 
@@ -148,9 +151,9 @@ Outcome run_helper(const std::vector<uint8_t>& request) {
 // What the helper said, or why it said nothing: `what` is how the error names the work
 // ("SVG: the drawing"), `verb` what it was doing ("draw").
 template <class T, class Parse>
-Result<T> ask_helper(const std::vector<uint8_t>& request, const std::string& what, const char* verb,
+Result<T> ask_helper(const std::vector<uint8_t>& request, uint64_t input_bytes, const std::string& what, const char* verb,
                      const char* start_prefix, Parse parse) {
-  Outcome o = run_helper(request);
+  Outcome o = run_helper(request, input_bytes);
   if (!o.start_error.empty())
     return fail(fmt::format("{}the picture renderer could not be started: {}", start_prefix, o.start_error));
   const std::string over_time = fmt::format("{} took more than {} s to {} and was stopped", what,
@@ -170,6 +173,12 @@ Result<T> ask_helper(const std::vector<uint8_t>& request, const std::string& wha
   if (o.waited && WIFSIGNALED(o.wait_status) && WTERMSIG(o.wait_status) == SIGXCPU) return fail(over_time);
   if (out_of_memory) return fail(fmt::format("{} needed more memory than allowed and was stopped", what));
   return fail(fmt::format("{} could not be finished: the picture renderer ended without an answer", what));
+}
+
+uint64_t file_bytes(const std::string& path) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
 }
 
 }  // namespace
@@ -209,7 +218,7 @@ Result<DecodedImage> decode_svg_in_helper(std::span<const uint8_t> bytes) {
   Writer w;
   w.u8(static_cast<uint8_t>(Kind::Svg));
   w.text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  return ask_helper<DecodedImage>(w.out, "SVG: the drawing", "draw", "SVG: ",
+  return ask_helper<DecodedImage>(w.out, bytes.size(), "SVG: the drawing", "draw", "SVG: ",
                                   [](Reader& r) -> std::optional<DecodedImage> {
                                     DecodedImage image;
                                     image.width = r.u32();
@@ -226,7 +235,7 @@ Result<uint32_t> count_pdf_pages_in_helper(const std::string& path) {
   Writer w;
   w.u8(static_cast<uint8_t>(Kind::PdfCount));
   w.text(path);
-  return ask_helper<uint32_t>(w.out, "Failed to read PDF: the document", "open", "Failed to read PDF: ",
+  return ask_helper<uint32_t>(w.out, file_bytes(path), "Failed to read PDF: the document", "open", "Failed to read PDF: ",
                               [](Reader& r) -> std::optional<uint32_t> { return r.u32(); });
 }
 
@@ -238,7 +247,7 @@ Result<std::vector<uint8_t>> render_pdf_page_in_helper(const std::string& path, 
   w.u32(page_index);
   w.u32(target_pixels);
   return ask_helper<std::vector<uint8_t>>(
-      w.out, fmt::format("PDF page {}: the page", uint64_t{page_index} + 1), "draw",
+      w.out, file_bytes(path), fmt::format("PDF page {}: the page", uint64_t{page_index} + 1), "draw",
       fmt::format("PDF page {}: ", uint64_t{page_index} + 1).c_str(),
       [](Reader& r) -> std::optional<std::vector<uint8_t>> {
         auto png = r.bytes();

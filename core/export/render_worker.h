@@ -23,7 +23,8 @@ namespace vx {
 struct RenderBudget {
   std::chrono::milliseconds time{5000};  // wall clock, from the start of the helper
   // The helper's whole address space: the decoder's pixel limit in RGBA plus room for the
-  // libraries themselves. Not applied in sanitizer builds, whose shadow memory needs more.
+  // libraries themselves (and, per call, twice the size of the file or drawing it reads; 0:
+  // no limit). Not applied in sanitizer builds, whose shadow memory needs more.
   uint64_t memory_bytes = RASTER_MAX_PIXELS * 4 + (uint64_t{1} << 30);
 };
 
