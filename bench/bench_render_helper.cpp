@@ -2,6 +2,9 @@
 // the first draw of its page, and a PDF import preview (render at 360 pixels, then decode),
 // each on two shapes of content, beside the same work done in this process as the reference.
 // The difference is the helper's start, its limits and the copy of the answer over a socket.
+// Through the editor: PdfPreviewShown is the time from a page chosen in the PDF window to its
+// preview on screen (frames drawn meanwhile); EditorFrameWhileAHostilePreviewRenders is one
+// frame while a page that would take minutes renders, beside EditorFrame with no window.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 
@@ -14,6 +17,8 @@
 
 #include "core/export/decode_image.h"
 #include "core/export/pdf_import.h"
+#include "core/export/render_test_fixtures.h"
+#include "ui/app/app_test_support.h"
 
 namespace vx {
 namespace {
@@ -87,6 +92,46 @@ void BM_PdfPreviewInProcessReference(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PdfPreviewInProcessReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void PdfPreviewShown(benchmark::State& state) {
+  const std::string pdf = make_pdf(static_cast<int>(state.range(0)));
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  app.pdf_import_path = pdf;
+  app.pdf_page_count = 1;
+  for (auto _ : state) {
+    app.pdf_preview.reset();
+    do ui.frame(app);
+    while (!app.pdf_preview && !app.pdf_preview_failed);
+  }
+  if (!app.pdf_preview) state.SkipWithError("the preview did not show");
+}
+BENCHMARK(PdfPreviewShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void editor_frame(benchmark::State& state, bool hostile_preview) {
+  testing::HeadlessUi ui;
+  EditorApp app = ui.make_app();
+  const RenderBudget saved = render_budget();
+  RenderBudget budget = saved;
+  budget.time = std::chrono::minutes(10);  // the page keeps rendering for the whole run
+  set_render_budget(budget);
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  if (hostile_preview) {
+    app.pdf_import_path = testing::write_nested_form_pdf(std::filesystem::temp_directory_path() / "vx_bench_nested.pdf");
+    app.pdf_page_count = 1;
+    ui.frame(app);
+  }
+  for (auto _ : state) ui.frame(app);
+  if (hostile_preview && !app.pdf_preview_job) state.SkipWithError("the hostile page was not rendering");
+  app.pdf_import_path.reset();
+  set_render_budget(saved);
+}
+void EditorFrameWhileAHostilePreviewRenders(benchmark::State& state) { editor_frame(state, true); }
+void EditorFrame(benchmark::State& state) { editor_frame(state, false); }
+// The reference first: the hostile page's helper goes on until the program ends.
+BENCHMARK(EditorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditorFrameWhileAHostilePreviewRenders)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vx
