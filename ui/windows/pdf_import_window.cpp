@@ -25,12 +25,13 @@ struct PdfImportChoice {
 uint32_t page_count(const EditorApp& app) { return std::max<uint32_t>(app.pdf_page_count, 1); }
 uint32_t page_index(const EditorApp& app) { return std::min(app.pdf_page_index, page_count(app) - 1); }
 
-// An Import All still rendering goes on and lands when it is done (poll_pdf_import); a preview
-// still rendering is dropped when it arrives.
+// An import still rendering goes on and lands when it is done (poll_pdf_import); a preview
+// still rendering sends to nobody.
 void close_pdf_import(EditorApp& app) {
   app.pdf_import_path.reset();
   app.pdf_preview.reset();
   app.pdf_preview_failed.reset();
+  app.pdf_preview_job.reset();
 }
 
 ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame, std::optional<Uuid> panel) {
@@ -46,12 +47,14 @@ ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame
 
 // The preview always shows the page named beside it: another page's picture goes at once,
 // and a page that failed is tried again only after a move to another page. The page renders
-// (in the render helper) and decodes on a worker, one preview at a time: a preview still
-// rendering for a page moved away from finishes first, then the page shown now starts.
+// (in the render helper) and decodes on a worker, one preview of a document at a time: a
+// preview still rendering for a page moved away from finishes first, then the page shown now
+// starts.
 void update_preview(EditorApp& app) {
   uint32_t index = page_index(app);
   const std::filesystem::path& path = *app.pdf_import_path;
   if (app.pdf_preview && app.pdf_preview->first != index) app.pdf_preview.reset();
+  if (app.pdf_preview_job && app.pdf_preview_job->path != path) app.pdf_preview_job.reset();  // another document
   if (app.pdf_preview_job) {
     PdfPreviewJob& job = *app.pdf_preview_job;
     std::optional<Result<DecodedImage>> image;

@@ -235,6 +235,19 @@ TEST_F(PdfImport, AHostilePageIsStoppedAndSaidWhileTheWindowAnswers) {
   EXPECT_EQ(app.pdf_preview_failed->error, said);
   EXPECT_TRUE(ui.probe.find(said));
   EXPECT_FALSE(disabled("Import Selected Page"));
+
+  // Another document is previewed at once, without waiting for a page of this one.
+  testing::ShortRenderBudget longer(std::chrono::seconds(10));
+  app.pdf_preview_failed.reset();
+  ui.frame(app);
+  ASSERT_TRUE(app.pdf_preview_job);  // the hostile page again
+  app.pdf_import_path = three;
+  app.pdf_page_count = 3;
+  ui.frame(app);
+  ASSERT_TRUE(app.pdf_preview_job);
+  EXPECT_EQ(app.pdf_preview_job->path, three);
+  settle();
+  EXPECT_EQ(previewed(), 0u);
 }
 
 TEST_F(PdfImport, ImportAllStopsAtFortyPages) {
