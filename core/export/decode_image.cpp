@@ -13,6 +13,7 @@
 
 #include "core/export/decode_raster.h"
 #include "core/export/psd_composite.h"
+#include "core/export/render_worker.h"
 
 namespace vx {
 
@@ -88,7 +89,7 @@ Result<DecodedImage> decode_raster_image(std::span<const uint8_t> bytes) {
   return fail("Not a PNG, JPEG, WebP or BMP file");
 }
 
-Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes) {
+Result<DecodedImage> decode_image_with(std::span<const uint8_t> bytes, SvgReader svg_reader) {
   if (bytes.empty()) return fail("No picture data");
   std::optional<std::string> meant_for;
   if (sniff_raster_format(bytes) != RasterFormat::None) {
@@ -101,11 +102,15 @@ Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes) {
     if (psd) return psd;
     if (!meant_for) meant_for = psd.error();
   }
-  auto svg = decode_svg_image(bytes);
+  auto svg = svg_reader(bytes);
   if (svg) return svg;
   if (meant_for) return fail(*meant_for);
   if (looks_like_svg(bytes)) return svg;
-  return fail("Not a PNG, JPEG, WebP, BMP, PSD or SVG picture");
+  return fail(NOT_A_PICTURE);
+}
+
+Result<DecodedImage> decode_picture_bytes(std::span<const uint8_t> bytes) {
+  return decode_image_with(bytes, decode_svg_in_helper);
 }
 
 uint8_t unpremultiply_channel(uint8_t c, uint8_t a) {

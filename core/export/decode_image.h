@@ -6,8 +6,9 @@
 // [SECTION] Limits
 // [SECTION] Straight colour from premultiplied pixels
 //
-// Everything here is pure and thread-safe: no state, no logging; hostile input gives an error
-// text, never a crash, and no buffer is sized from a header before the header is checked.
+// Everything here is pure and thread-safe (decode_picture_bytes starts a helper process): no
+// state, no logging; hostile input gives an error text, never a crash, and no buffer is sized
+// from a header before the header is checked.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,11 @@ struct DecodedImage {
 // reader, and returns the first success. On failure the text is that of the reader the bytes
 // were meant for: raster or PSD when the leading bytes say so, else the SVG reader's.
 Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes);
+// Its text for bytes that no reader recognises.
+inline constexpr const char* NOT_A_PICTURE = "Not a PNG, JPEG, WebP, BMP, PSD or SVG picture";
+// The same with the SVG reader in the render helper process under its budget of time and
+// memory (render_worker.h): for the pictures of a book, whose drawings may be hostile.
+Result<DecodedImage> decode_picture_bytes(std::span<const uint8_t> bytes);
 
 // PNG, JPEG, WebP or BMP, told apart by their leading bytes and converted to 8-bit RGBA:
 // grey spread to R, G and B, a missing alpha made 255, 16-bit samples scaled to 8 bits.

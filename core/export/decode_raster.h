@@ -27,4 +27,10 @@ Result<DecodedImage> decode_bmp(std::span<const uint8_t> bytes);
 Status check_picture_size(const char* format, uint64_t width, uint64_t height);
 Result<DecodedImage> allocate_picture(const char* format, uint64_t width, uint64_t height);
 
+// The reader order of decode_image_bytes with the SVG reader given: decode_image_bytes (with
+// librsvg in this process, in decode_svg.cpp) and decode_picture_bytes (with the render helper)
+// live apart, so that a program using only the latter never loads librsvg.
+using SvgReader = Result<DecodedImage> (*)(std::span<const uint8_t>);
+Result<DecodedImage> decode_image_with(std::span<const uint8_t> bytes, SvgReader svg_reader);
+
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/export/decode_image.h"
+#include "core/export/decode_raster.h"
 
 namespace vx {
 
@@ -112,6 +113,10 @@ Result<DecodedImage> decode_svg_image(std::span<const uint8_t> bytes) {
                           image.pixels.data());
   cairo_surface_destroy(surface);
   return image;
+}
+
+Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes) {
+  return decode_image_with(bytes, decode_svg_image);
 }
 
 }  // namespace vx

@@ -217,6 +217,67 @@ bool Font::outline(uint32_t glyph, GlyphOutline& out) const {
   return true;
 }
 
+namespace {
+
+uint32_t be(std::span<const unsigned char> b, size_t at, size_t n) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = v << 8 | b[at + i];
+  return v;
+}
+
+// FreeType opens a face whose tables run past the end of the file and reads the missing glyphs
+// as empty ones, so a cut-off file is found from its table directory.
+Status check_tables_in_file(std::span<const unsigned char> b, uint32_t face_index) {
+  size_t dir = 0;
+  if (b.size() >= 12 && be(b, 0, 4) == 0x74746366) {  // "ttcf"
+    if (face_index >= be(b, 8, 4) || b.size() < 12 + 4 * (size_t{face_index} + 1))
+      return fail("the file is cut off inside its list of fonts");
+    dir = be(b, 12 + 4 * size_t{face_index}, 4);
+  }
+  if (b.size() < dir + 12) return fail("the file is cut off inside its table directory");
+  const size_t tables = be(b, dir + 4, 2);
+  if (b.size() < dir + 12 + 16 * tables) return fail("the file is cut off inside its table directory");
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t rec = dir + 12 + 16 * i;
+    const uint64_t end = uint64_t{be(b, rec + 8, 4)} + be(b, rec + 12, 4);
+    if (end > b.size()) {
+      std::string tag(reinterpret_cast<const char*>(b.data() + rec), 4);
+      while (!tag.empty() && tag.back() == ' ') tag.pop_back();
+      if (!is_valid_utf8(tag)) tag = "a";
+      return fail(fmt::format("the file is cut off: its {} table ends past the end of the file", tag));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Status Font::check_glyphs() const {
+  if (auto tables = check_tables_in_file(bytes(), face_index_); !tables) return tables;
+  FT_Face f = face();
+  if (!f) return fail("the font cannot be opened");
+  if (f->num_glyphs <= 0) return fail("the font holds no glyphs");
+  std::vector<FT_UInt> glyphs;
+  for (char32_t ch : {U'A', U'a', U'0', U'\u4E00'})
+    if (FT_UInt g = FT_Get_Char_Index(f, ch)) glyphs.push_back(g);
+  FT_UInt first = 0;
+  FT_Get_First_Char(f, &first);
+  if (first) glyphs.push_back(first);
+  glyphs.push_back(static_cast<FT_UInt>(f->num_glyphs / 2));
+  glyphs.push_back(static_cast<FT_UInt>(f->num_glyphs - 1));
+  constexpr FT_Int32 FLAGS =
+      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+  bool drawn = false;
+  for (FT_UInt g : glyphs) {
+    if (FT_Error err = FT_Load_Glyph(f, g, FLAGS); err != 0)
+      return fail("glyph " + std::to_string(g) + " cannot be read (" + freetype_error_text(err) +
+                  "); the file may be cut off");
+    drawn = drawn || (f->glyph->format == FT_GLYPH_FORMAT_OUTLINE && f->glyph->outline.n_contours > 0);
+  }
+  if (!drawn) return fail("no glyph has an outline; the file may be cut off");
+  return {};
+}
+
 // ---- Files ----
 
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path) {
@@ -423,6 +484,9 @@ Result<std::string> FontSet::import_font_file(const std::filesystem::path& path)
   auto bytes = read_font_file(path);
   if (!bytes) return fail("Failed to read font: " + bytes.error());
   auto font = Font::parse_owned(std::move(*bytes));
+  if (font) {
+    if (auto glyphs = (*font)->check_glyphs(); !glyphs) font = fail(glyphs.error());
+  }
   if (!font) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -57,6 +57,10 @@ class Font : public std::enable_shared_from_this<Font> {
   float advance(uint32_t glyph) const;      // font units; 0 for an unreadable glyph
   // Fills `out` with the glyph's outline; false for a glyph without one (a space).
   bool outline(uint32_t glyph, GlyphOutline& out) const;
+  // Every table lies inside the file, a few glyphs spread over the font (common letters, the
+  // first, middle and last glyph) load, and at least one has an outline: a cut-off file opens
+  // but draws nothing. The error is the reason.
+  Status check_glyphs() const;
 
   std::span<const unsigned char> bytes() const { return {data_, size_}; }
 
@@ -142,7 +146,8 @@ struct FontSet {
   static FontSet load(const std::vector<std::vector<std::filesystem::path>>& cjk_candidates);
 
   // Adds the font, or replaces the entry of the same name; returns its name. Errors:
-  // "Failed to read font: {}", "Invalid .ttc font: {}", "Invalid TTF/OTF font: {}".
+  // "Failed to read font: {}", "Invalid .ttc font: {}", "Invalid TTF/OTF font: {}" (also for a
+  // font whose glyphs do not load, see Font::check_glyphs).
   Result<std::string> import_font_file(const std::filesystem::path& path);
 
   // The font that letters a text with an element's font name (absent without letter

@@ -188,6 +188,23 @@ TEST(FontSet, ImportErrorsLeaveSetUnchanged) {
   EXPECT_TRUE(set.custom_fonts.empty());
 }
 
+// A cut-off file still opens (its table directory is whole) but its glyphs do not load: it
+// would letter blank, so the import refuses it.
+TEST(FontSet, ImportRefusesACutOffFont) {
+  FontSet set = no_system_fonts();
+  std::span<const unsigned char> whole = no_system_fonts().bebas_neue->bytes();
+  for (double kept : {0.5, 0.9, 0.99}) {
+    std::span<const unsigned char> cut = whole.first(static_cast<size_t>(whole.size() * kept));
+    ASSERT_TRUE(Font::parse_owned({cut.begin(), cut.end()})) << kept;
+    auto r = set.import_font_file(write_file("Cut.ttf", cut));
+    ASSERT_FALSE(r) << kept;
+    EXPECT_TRUE(r.error().starts_with("Invalid TTF/OTF font: ")) << r.error();
+    EXPECT_NE(r.error().find("cut off"), std::string::npos) << r.error();
+  }
+  EXPECT_TRUE(set.custom_fonts.empty());
+  EXPECT_TRUE(set.import_font_file(write_file("Whole.ttf", whole)));
+}
+
 TEST(FontSet, RemoveByNameKeepsOrderOfOthers) {
   const FontSet& base = no_system_fonts();
   std::vector<CustomFont> list{{"A", base.bangers}, {"B", base.bangers}, {"A", base.bangers}, {"C", base.bangers}};

@@ -1,9 +1,12 @@
 #include "core/export/picture_cache.h"
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "core/drawing/layer_composite.h"
 #include "core/export/place_image.h"
@@ -31,7 +34,21 @@ struct Entry {
   uint8_t opacity = 255;
   uint32_t width = 0, height = 0;  // the stretch's size
   std::shared_ptr<const PagePixmap> picture;  // null: does not decode
+  std::string error;                          // why not
   size_t bytes = 0;
+};
+
+// A result as the cache keeps it: the picture, or null and the reason.
+struct Made {
+  std::shared_ptr<const PagePixmap> picture;
+  std::string error;
+};
+
+// A decode under way on some thread; others asking for the same picture wait for it instead
+// of decoding again (an SVG may take the whole time budget).
+struct InFlight {
+  Entry key;
+  std::shared_future<void> done;
 };
 
 struct Query {
@@ -43,10 +60,10 @@ struct Query {
   uint8_t opacity = 255;
   uint32_t width = 0, height = 0;
 
-  bool matches(const Entry& e) const {
-    if (e.kind != kind || e.encoding != encoding || e.opacity != opacity || e.width != width ||
-        e.height != height)
-      return false;
+  // A picture that does not decode does not decode at any opacity.
+  bool matches(const Entry& e, bool any_opacity = false) const {
+    if (e.kind != kind || e.encoding != encoding || e.width != width || e.height != height) return false;
+    if (e.opacity != opacity && !any_opacity && !(kind == Kind::Decoded && !e.picture)) return false;
     if (owner)
       return !e.owner.expired() && !e.owner.owner_before(*owner) && !owner->owner_before(e.owner);
     return e.static_bytes == static_bytes && e.static_size == static_size;
@@ -56,17 +73,18 @@ struct Query {
 struct Cache {
   std::mutex lock;
   std::list<Entry> entries;  // most recently used first
+  std::list<InFlight> in_flight;
   size_t bytes = 0;
   uint64_t hits = 0, misses = 0;
   std::atomic<bool> enabled{true};
 
-  std::optional<std::shared_ptr<const PagePixmap>> find(const Query& q) {
-    std::lock_guard guard(lock);
+  // Under the lock.
+  std::optional<Made> find_locked(const Query& q) {
     for (auto it = entries.begin(); it != entries.end();) {
       if (q.matches(*it)) {
         entries.splice(entries.begin(), entries, it);
         ++hits;
-        return entries.front().picture;
+        return Made{entries.front().picture, entries.front().error};
       }
       if (!it->static_bytes && it->owner.expired()) {  // its picture is gone from every book
         bytes -= it->bytes;
@@ -75,11 +93,10 @@ struct Cache {
         ++it;
       }
     }
-    ++misses;
     return std::nullopt;
   }
 
-  void store(const Query& q, std::shared_ptr<const PagePixmap> picture) {
+  static Entry key_of(const Query& q) {
     Entry e;
     if (q.owner) e.owner = *q.owner;
     e.static_bytes = q.static_bytes;
@@ -89,10 +106,16 @@ struct Cache {
     e.opacity = q.opacity;
     e.width = q.width;
     e.height = q.height;
-    e.bytes = picture ? picture->data.size() : 0;
+    return e;
+  }
+
+  // Under the lock.
+  void store_locked(const Query& q, const Made& made) {
+    Entry e = key_of(q);
+    e.bytes = made.picture ? made.picture->data.size() : 0;
     if (e.bytes > ENTRY_BYTES) return;
-    e.picture = std::move(picture);
-    std::lock_guard guard(lock);
+    e.picture = made.picture;
+    e.error = made.error;
     for (const Entry& other : entries)
       if (q.matches(other)) return;  // another thread decoded it meanwhile
     bytes += e.bytes;
@@ -109,42 +132,81 @@ Cache& cache() {
   return *c;
 }
 
-std::shared_ptr<const PagePixmap> decode(std::span<const uint8_t> bytes, float opacity) {
-  std::optional<PagePixmap> p = picture_pixmap(bytes, opacity);
-  if (!p) return nullptr;
-  return std::make_shared<const PagePixmap>(std::move(*p));
+Made decode(std::span<const uint8_t> bytes, float opacity) {
+  Result<PagePixmap> p = picture_pixmap_or_reason(bytes, opacity);
+  if (!p) return {nullptr, p.error()};
+  return {std::make_shared<const PagePixmap>(std::move(*p)), {}};
 }
 
-std::shared_ptr<const PagePixmap> decode_text(const SharedText& text, PictureText encoding,
-                                              float opacity) {
+Made decode_text(const SharedText& text, PictureText encoding, float opacity) {
   std::string_view s = text.view();
   if (encoding == PictureText::FileBytes)
     return decode({reinterpret_cast<const uint8_t*>(s.data()), s.size()}, opacity);
   Result<std::vector<uint8_t>> bytes = base64_decode(s);
-  if (!bytes) return nullptr;
+  if (!bytes) return {nullptr, "The picture's stored text is damaged: " + bytes.error()};
   return decode(*bytes, opacity);
 }
 
 template <class Make>
-std::shared_ptr<const PagePixmap> lookup(const Query& q, Make make) {
+Made lookup(const Query& q, Make make) {
   Cache& c = cache();
   if (!c.enabled.load(std::memory_order_relaxed)) return make();
-  if (auto found = c.find(q)) return *found;
-  std::shared_ptr<const PagePixmap> made = make();
-  c.store(q, made);
+  std::promise<void> finished;
+  std::list<InFlight>::iterator mine;
+  {
+    std::unique_lock guard(c.lock);
+    for (;;) {
+      if (auto found = c.find_locked(q)) return *found;
+      auto other = std::find_if(c.in_flight.begin(), c.in_flight.end(),
+                                [&](const InFlight& f) { return q.matches(f.key, true); });
+      if (other == c.in_flight.end()) break;
+      std::shared_future<void> done = other->done;
+      guard.unlock();
+      done.wait();
+      guard.lock();
+    }
+    ++c.misses;
+    mine = c.in_flight.insert(c.in_flight.end(), InFlight{Cache::key_of(q), finished.get_future().share()});
+  }
+  Made made;
+  try {
+    made = make();
+  } catch (...) {
+    made = {nullptr, "The picture could not be decoded"};
+  }
+  {
+    std::lock_guard guard(c.lock);
+    c.store_locked(q, made);
+    c.in_flight.erase(mine);
+  }
+  finished.set_value();
   return made;
 }
 
+std::shared_ptr<const PagePixmap> picture_of(Made made) { return std::move(made.picture); }
+
 }  // namespace
+
+Result<std::shared_ptr<const PagePixmap>> cached_picture_or_reason(const SharedText& text,
+                                                                   PictureText encoding, float opacity) {
+  Made made;
+  if (!text.buffer) {
+    made = decode_text(text, encoding, opacity);
+  } else {
+    Query q;
+    q.owner = &text.buffer;
+    q.encoding = encoding;
+    q.opacity = opacity_byte(opacity);
+    made = lookup(q, [&] { return decode_text(text, encoding, opacity); });
+  }
+  if (!made.picture) return fail(made.error.empty() ? std::string("The picture could not be decoded") : made.error);
+  return std::move(made.picture);
+}
 
 std::shared_ptr<const PagePixmap> cached_picture(const SharedText& text, PictureText encoding,
                                                  float opacity) {
-  if (!text.buffer) return decode_text(text, encoding, opacity);
-  Query q;
-  q.owner = &text.buffer;
-  q.encoding = encoding;
-  q.opacity = opacity_byte(opacity);
-  return lookup(q, [&] { return decode_text(text, encoding, opacity); });
+  auto picture = cached_picture_or_reason(text, encoding, opacity);
+  return picture ? std::move(*picture) : nullptr;
 }
 
 std::shared_ptr<const PagePixmap> cached_static_picture(std::span<const uint8_t> bytes,
@@ -153,7 +215,7 @@ std::shared_ptr<const PagePixmap> cached_static_picture(std::span<const uint8_t>
   q.static_bytes = bytes.data();
   q.static_size = bytes.size();
   q.opacity = opacity_byte(opacity);
-  return lookup(q, [&] { return decode(bytes, opacity); });
+  return picture_of(lookup(q, [&] { return decode(bytes, opacity); }));
 }
 
 std::optional<PagePixmap> stretch_picture(const PagePixmap& picture, uint32_t width,
@@ -174,21 +236,21 @@ std::optional<PagePixmap> stretch_picture(const PagePixmap& picture, uint32_t wi
 
 std::shared_ptr<const PagePixmap> cached_stretched_picture(const SharedText& base64, uint32_t width,
                                                            uint32_t height) {
-  auto make = [&]() -> std::shared_ptr<const PagePixmap> {
-    std::shared_ptr<const PagePixmap> picture = cached_picture(base64, PictureText::Base64);
-    if (!picture) return nullptr;
-    std::optional<PagePixmap> out = stretch_picture(*picture, width, height);
-    if (!out) return nullptr;
-    return std::make_shared<const PagePixmap>(std::move(*out));
+  auto make = [&]() -> Made {
+    auto picture = cached_picture_or_reason(base64, PictureText::Base64);
+    if (!picture) return {nullptr, picture.error()};
+    std::optional<PagePixmap> out = stretch_picture(**picture, width, height);
+    if (!out) return {nullptr, "The picture's raster could not be made"};
+    return {std::make_shared<const PagePixmap>(std::move(*out)), {}};
   };
-  if (!base64.buffer) return make();
+  if (!base64.buffer) return picture_of(make());
   Query q;
   q.owner = &base64.buffer;
   q.kind = Kind::Stretched;
   q.encoding = PictureText::Base64;
   q.width = width;
   q.height = height;
-  return lookup(q, make);
+  return picture_of(lookup(q, make));
 }
 
 PictureCacheStats picture_cache_stats() {

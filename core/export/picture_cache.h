@@ -12,6 +12,7 @@
 #include <span>
 
 #include "core/drawing/page_pixmap.h"
+#include "core/model/result.h"
 #include "core/model/shared_text.h"
 
 namespace vx {
@@ -19,9 +20,14 @@ namespace vx {
 enum class PictureText : uint8_t { FileBytes, Base64 };
 
 // picture_pixmap() of the buffer's picture (base64-decoded first for PictureText::Base64) at the
-// opacity, or null when it does not decode.
+// opacity, or null when it does not decode. A picture is decoded once: a thread asking while
+// another decodes it waits for that result, and a picture that does not decode (an SVG over the
+// render budget among them) is not tried again at any opacity while its buffer lives.
 std::shared_ptr<const PagePixmap> cached_picture(const SharedText& text, PictureText encoding,
                                                  float opacity = 1);
+// The same, with the decoder's reason when there is no picture.
+Result<std::shared_ptr<const PagePixmap>> cached_picture_or_reason(const SharedText& text,
+                                                                   PictureText encoding, float opacity = 1);
 // The same for bytes of static storage duration (built-in pictures), named by their address.
 std::shared_ptr<const PagePixmap> cached_static_picture(std::span<const uint8_t> bytes,
                                                         float opacity = 1);

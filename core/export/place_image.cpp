@@ -4,16 +4,27 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "core/drawing/layer_composite.h"
 #include "core/export/decode_image.h"
 
 namespace vx {
 
 std::optional<PagePixmap> picture_pixmap(std::span<const uint8_t> file_bytes, float opacity) {
-  Result<DecodedImage> image = decode_image_bytes(file_bytes);
-  if (!image || image->width == 0 || image->height == 0) return std::nullopt;
-  if (image->width > MAX_PIXMAP_SIDE || image->height > MAX_PIXMAP_SIDE) return std::nullopt;
-  if (image->pixels.size() != size_t(image->width) * image->height * 4) return std::nullopt;
+  Result<PagePixmap> picture = picture_pixmap_or_reason(file_bytes, opacity);
+  if (!picture) return std::nullopt;
+  return std::move(*picture);
+}
+
+Result<PagePixmap> picture_pixmap_or_reason(std::span<const uint8_t> file_bytes, float opacity) {
+  Result<DecodedImage> image = decode_picture_bytes(file_bytes);
+  if (!image) return fail(image.error());
+  if (image->width == 0 || image->height == 0) return fail("The picture is empty");
+  if (image->width > MAX_PIXMAP_SIDE || image->height > MAX_PIXMAP_SIDE)
+    return fail(fmt::format("The picture ({} x {} pixels) is larger than a page raster may be", image->width,
+                            image->height));
+  if (image->pixels.size() != size_t(image->width) * image->height * 4) return fail("The picture is damaged");
   // Premultiplied in place: the decoded bytes become the raster's, with no second copy.
   PagePixmap out;
   out.width = image->width;

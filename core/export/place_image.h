@@ -7,13 +7,17 @@
 
 #include "core/drawing/page_path.h"
 #include "core/drawing/page_pixmap.h"
+#include "core/model/result.h"
 
 namespace vx {
 
 // The picture of the file bytes as a premultiplied raster of its own size, its alpha first
 // scaled by opacity (0..1). None when the bytes do not decode, a side is 0 or the picture is
 // too large for a raster.
+// SVG drawings are drawn by the render helper under its budget (decode_picture_bytes).
 std::optional<PagePixmap> picture_pixmap(std::span<const uint8_t> file_bytes, float opacity = 1);
+// The same, with the reason when there is no picture (the decoder's text).
+Result<PagePixmap> picture_pixmap_or_reason(std::span<const uint8_t> file_bytes, float opacity = 1);
 
 // Decodes the bytes and draws the picture centred in the box (pixels), scaled by zoom times its
 // fit: whole inside the box without a mask (contain), covering the box with one (cover, the mask

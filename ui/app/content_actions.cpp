@@ -10,6 +10,7 @@
 #include "core/drawing/page_pixmap.h"
 #include "core/export/decode_image.h"
 #include "core/export/pdf_import.h"
+#include "core/export/picture_cache.h"
 #include "core/model/base64.h"
 #include "core/model/file_read.h"
 #include "core/model/unicode_text.h"
@@ -59,10 +60,10 @@ bool has_extension(const std::filesystem::path& path, std::string_view lower_ext
   return true;
 }
 
-ComicPlacedImage placed_picture(std::string data_b64, CanvasRect frame, std::optional<Uuid> panel) {
+ComicPlacedImage placed_picture(SharedText data_b64, CanvasRect frame, std::optional<Uuid> panel) {
   ComicPlacedImage img;
   img.id = Uuid::create();
-  img.data_b64 = SharedText(std::move(data_b64));
+  img.data_b64 = std::move(data_b64);
   img.frame = frame;
   img.panel_id = panel;
   return img;
@@ -145,8 +146,13 @@ void EditorApp::import_art(const std::filesystem::path& path, std::optional<Uuid
     if (refused) unsupported();  // a file that could not be read at all ends silently
     return;
   }
-  if (!decode_image_bytes(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))) {
-    unsupported();
+  // Decoded through the cache under the very buffer the page keeps, so that drawing the page
+  // finds it decoded. A picture of a known kind that does not decode (too large, cut off, over
+  // the render budget) is refused with the decoder's reason.
+  SharedText picture(base64_encode(*bytes));
+  if (auto decoded = cached_picture_or_reason(picture, PictureText::Base64); !decoded) {
+    if (decoded.error() == NOT_A_PICTURE) unsupported();
+    else set_status_string(std::string(tr(ui_lang, "Picture not imported: ", "图片未导入：")) + decoded.error());
     return;
   }
   push_undo();
@@ -155,7 +161,7 @@ void EditorApp::import_art(const std::filesystem::path& path, std::optional<Uuid
   ComicPage& page = project.pages[current_page];
   double w = page.width, h = page.height;
   page.placed_images.push_back(
-      placed_picture(base64_encode(*bytes), CanvasRect{{0.14 * w, 0.26 * h}, {0.72 * w, 0.48 * h}}, panel));
+      placed_picture(std::move(picture), CanvasRect{{0.14 * w, 0.26 * h}, {0.72 * w, 0.48 * h}}, panel));
   mark_changed();
   if (panel) set_status(tr(ui_lang, "Artwork clipped inside panel (aspect preserved)", "原画已等比导入并裁切进所选分镜"));
   else set_status(tr(ui_lang, "Imported artwork onto page", "原画已导入当前页"));

@@ -41,6 +41,7 @@
 #include "ui/app/desktop.h"
 #include "ui/app/dialog_folders.h"
 #include "ui/app/drafts.h"
+#include "ui/app/picture_check.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -193,6 +194,7 @@ struct EditorApp {
   std::optional<PdfPreviewFailure> pdf_preview_failed;  // tried again only after a move to another page
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
   DialogFolders dialog_folders;  // where the file dialogs open
+  std::optional<PdfPreviewJob> pdf_preview_job;  // the preview rendering on a worker
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;
@@ -223,6 +225,7 @@ struct EditorApp {
   std::map<std::string, Texture, std::less<>> bubble_textures;
   std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
   std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
+  PictureCheck picture_check;  // the open book's pictures that cannot be shown, said once
 
   // [SECTION]   Appearance and settings
   AppPrefs prefs;

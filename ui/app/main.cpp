@@ -18,7 +18,7 @@ namespace vx {
 
 // The window icon, or none (the system's own) when the built-in picture does not decode.
 static std::optional<ShellImage> app_icon() {
-  auto img = decode_image_bytes(APP_ICON_PNG);
+  auto img = decode_picture_bytes(APP_ICON_PNG);
   if (!img || !img->width || !img->height) return std::nullopt;
   return ShellImage{img->width, img->height, std::move(img->pixels)};
 }

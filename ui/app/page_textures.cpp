@@ -47,7 +47,7 @@ std::optional<Texture> EditorApp::bubble_texture(std::string_view asset_id) {
   if (auto it = bubble_textures.find(asset_id); it != bubble_textures.end()) return it->second;
   const BalloonAsset* asset = find_balloon_asset(asset_id);
   if (!asset) return std::nullopt;
-  auto img = decode_image_bytes(asset->png);
+  auto img = decode_picture_bytes(asset->png);
   if (!img || !img->width || !img->height) return std::nullopt;
   auto [w, h] = fit_within(img->width, img->height, 140, 100);
   DecodedImage small = scale_area_average(*img, w, h);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/export/decode_image.h"
 #include "core/export/export.h"
 #include "core/model/result.h"
 #include "core/model/uuid.h"
@@ -58,6 +59,21 @@ struct PdfImportJob {
   OneShotReceiver<PdfPagesRendered> rx;
   std::filesystem::path path;  // the document it reads
   Uuid book_id;                // the book the pages go into; another book open drops them
+  // Import Selected: the one document page, the book's page it goes on (the current page when
+  // that one is gone) and the panel it is clipped to. None: Import All.
+  struct Selected {
+    uint32_t pdf_page = 0;
+    Uuid page;
+    std::optional<Uuid> panel;
+  };
+  std::optional<Selected> selected;
+};
+
+// The PDF import's preview of one page, rendered and decoded on a worker.
+struct PdfPreviewJob {
+  OneShotReceiver<Result<DecodedImage>> rx;
+  std::filesystem::path path;
+  uint32_t page = 0;
 };
 
 // ---- Autosave and the recovery draft ----

@@ -62,7 +62,7 @@ void paint_reference(EditorApp& app, ImDrawList* dl, const ComicPage& page, cons
     // A text that failed once is not decoded again every frame; a new text is tried.
     if (app.reference_failed && *app.reference_failed == text) return;
     std::vector<uint8_t> bytes = decode_base64_lenient(text.view());
-    auto img = decode_image_bytes(bytes);
+    auto img = decode_picture_bytes(bytes);  // a drawing gets the render budget
     Texture tex;
     if (img) tex = upload_texture(app.textures, "ref_guide_tex", img->width, img->height, img->pixels);
     if (!tex) {

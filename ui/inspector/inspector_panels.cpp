@@ -176,7 +176,7 @@ void load_reference_image(EditorApp& app) {
   auto bytes = read_regular_file(*path, MAX_INSPECTOR_FILE_BYTES);
   if (!bytes) return;  // silently, as a picture that does not decode
   std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  if (!decode_image_bytes(data)) return;
+  if (!decode_picture_bytes(data)) return;
   ComicPage* page = current_page(app);
   if (!page) return;
   app.push_undo();

@@ -4,6 +4,8 @@
 
 #include "core/export/export.h"
 #include "core/export/pdf_import.h"
+#include "core/export/render_test_fixtures.h"
+#include "imgui_internal.h"
 #include "ui/app/app_test_support.h"
 
 namespace vx {
@@ -38,13 +40,45 @@ struct PdfImport : ::testing::Test {
     app.pdf_page_index = 0;
     app.pdf_preview.reset();
     for (int i = 0; i < 3; ++i) ui.frame(app);  // the new window settles
+    settle();
   }
-  void wait_until_closed() {
-    for (int i = 0; i < 20000 && app.pdf_import_path; ++i) {
+  // Frames until the preview rendering on its worker has arrived.
+  void settle() {
+    ui.frame(app);
+    for (int i = 0; i < 20000 && app.pdf_preview_job; ++i) {
       ui.frame(app);
-      if (app.pdf_import_path) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (app.pdf_preview_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(app.pdf_preview_job);
+    ui.frame(app);
+  }
+  bool click(std::string_view label) {
+    bool clicked = ui.click(app, label);
+    settle();
+    return clicked;
+  }
+  // The window's own close button, in its title bar.
+  void close_window() {
+    ImGuiWindow* w = ImGui::FindWindowByName("###pdf_import");
+    ASSERT_TRUE(w);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImRect bar = w->TitleBarRect();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(bar.Max.x - style.FramePadding.x - ImGui::GetFontSize() / 2, (bar.Min.y + bar.Max.y) / 2);
+    ui.frame(app);
+    io.MouseDown[0] = true;
+    ui.frame_keeping_buttons(app);
+    io.MouseDown[0] = false;
+    ui.frame_keeping_buttons(app);
+  }
+  // Until the window is closed and its import has landed.
+  void wait_until_closed() {
+    for (int i = 0; i < 20000 && (app.pdf_import_path || app.pdf_import_job); ++i) {
+      ui.frame(app);
+      if (app.pdf_import_path || app.pdf_import_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(app.pdf_import_path);
+    ASSERT_FALSE(app.pdf_import_job);
   }
   std::vector<std::string> preview_uploads() {
     std::vector<std::string> names;
@@ -68,14 +102,13 @@ struct PdfImport : ::testing::Test {
 
 TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
   open(three);
-  ui.frame(app);
   EXPECT_EQ(preview_uploads(), std::vector<std::string>{"pdf_prev_0"});
   const int live = ui.textures.live;
   EXPECT_TRUE(ui.probe.find("Page 1 / 3"));
   EXPECT_TRUE(disabled("◀"));
   EXPECT_FALSE(disabled("▶"));
-  ASSERT_TRUE(ui.click(app, "▶"));
-  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(click("▶"));
+  ASSERT_TRUE(click("▶"));
   ui.frame(app);
   EXPECT_TRUE(ui.probe.find("Page 3 / 3"));
   EXPECT_TRUE(disabled("▶"));
@@ -92,14 +125,14 @@ TEST_F(PdfImport, PagingShowsOnePreviewPerPageAndAlwaysThePageNamed) {
   // A page that does not render shows no other page's picture, and is not tried on every
   // frame: only after a move away and back.
   hide(three);
-  ASSERT_TRUE(ui.click(app, "◀"));
+  ASSERT_TRUE(click("◀"));
   ui.frame(app);
   EXPECT_EQ(previewed(), std::nullopt);
   unhide(three);
   for (int i = 0; i < 3; ++i) ui.frame(app);
   EXPECT_EQ(previewed(), std::nullopt);
-  ASSERT_TRUE(ui.click(app, "◀"));
-  ASSERT_TRUE(ui.click(app, "▶"));
+  ASSERT_TRUE(click("◀"));
+  ASSERT_TRUE(click("▶"));
   ui.frame(app);
   EXPECT_EQ(previewed(), 1u);
 
@@ -124,6 +157,8 @@ TEST_F(PdfImport, ImportSelectedPlacesThePageIntoTheSelectedPanel) {
   ASSERT_TRUE(ui.click(app, "Import Selected Page"));
   EXPECT_FALSE(app.pdf_import_path);
   EXPECT_FALSE(app.pdf_preview);  // the preview went with the window
+  EXPECT_EQ(page.placed_images.size(), before);  // rendering on a worker: the frame went on
+  wait_until_closed();
   ASSERT_EQ(page.placed_images.size(), before + 1);
   const ComicPlacedImage& img = page.placed_images.back();
   EXPECT_EQ(img.panel_id, app.selected_panel);
@@ -151,6 +186,68 @@ TEST_F(PdfImport, ImportAllAddsEveryPageAsOneUndoStep) {
   EXPECT_TRUE(app.dirty);
   app.undo();
   EXPECT_EQ(app.project.pages.size(), before);
+}
+
+TEST_F(PdfImport, ImportAllLandsWithItsWindowClosed) {
+  size_t before = app.project.pages.size(), undo_steps = app.undo_stack.size();
+  open(make_pdf(app.font_set, 40, "forty.pdf"));
+  ASSERT_TRUE(ui.click(app, "Import All Pages as Comic"));
+  close_window();
+  ASSERT_FALSE(app.pdf_import_path);
+  EXPECT_EQ(app.project.pages.size(), before);  // still rendering
+  for (int i = 0; i < 20000 && app.pdf_import_job; ++i) {
+    ui.frame(app);
+    if (app.pdf_import_job) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(app.project.pages.size(), before + 40);
+  EXPECT_EQ(app.status->text, "Imported 40 PDF pages");
+  EXPECT_EQ(app.undo_stack.size(), undo_steps + 1);
+  app.undo();
+  EXPECT_EQ(app.project.pages.size(), before);
+}
+
+// The preview renders on a worker: the frame that asks for it does not wait for it.
+TEST_F(PdfImport, ThePreviewDoesNotHoldTheFrame) {
+  open(three);
+  ASSERT_TRUE(ui.click(app, "▶"));
+  ui.frame(app);
+  EXPECT_TRUE(app.pdf_preview_job);
+  EXPECT_EQ(previewed(), std::nullopt);
+  EXPECT_TRUE(ui.probe.find("Rendering preview…"));
+  settle();
+  EXPECT_EQ(previewed(), 1u);
+}
+
+// A page that would keep the renderer busy for minutes: the frames go on while it renders, it
+// is stopped at the budget, and the window says so and stays usable.
+TEST_F(PdfImport, AHostilePageIsStoppedAndSaidWhileTheWindowAnswers) {
+  testing::ShortRenderBudget budget(std::chrono::milliseconds(1500));
+  auto pdf = testing::write_nested_form_pdf(testing::test_files_dir() / "nested_forms.pdf");
+  app.pdf_import_path = pdf;
+  app.pdf_page_count = 1;
+  app.pdf_page_index = 0;
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_TRUE(app.pdf_preview_job);  // still rendering: the frames did not wait for it
+  EXPECT_TRUE(ui.probe.find("Rendering preview…"));
+  settle();
+  ASSERT_TRUE(app.pdf_preview_failed);
+  const std::string said = "PDF page 1: the page took more than 1.5 s to draw and was stopped";
+  EXPECT_EQ(app.pdf_preview_failed->error, said);
+  EXPECT_TRUE(ui.probe.find(said));
+  EXPECT_FALSE(disabled("Import Selected Page"));
+
+  // Another document is previewed at once, without waiting for a page of this one.
+  testing::ShortRenderBudget longer(std::chrono::seconds(10));
+  app.pdf_preview_failed.reset();
+  ui.frame(app);
+  ASSERT_TRUE(app.pdf_preview_job);  // the hostile page again
+  app.pdf_import_path = three;
+  app.pdf_page_count = 3;
+  ui.frame(app);
+  ASSERT_TRUE(app.pdf_preview_job);
+  EXPECT_EQ(app.pdf_preview_job->path, three);
+  settle();
+  EXPECT_EQ(previewed(), 0u);
 }
 
 TEST_F(PdfImport, ImportAllStopsAtFortyPages) {

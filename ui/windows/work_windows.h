@@ -8,6 +8,8 @@ namespace vx {
 struct EditorApp;
 
 void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
+// Lands a finished Import All in the book, whether or not its window is still open.
+void poll_pdf_import(EditorApp& app);
 void export_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang);
 
 }  // namespace vx
