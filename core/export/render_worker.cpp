@@ -195,8 +195,18 @@ void set_render_budget(RenderBudget budget) {
   g_budget = budget;
 }
 
+std::filesystem::path g_helper_override;  // guarded by g_budget_lock
+
+void set_render_helper_path(std::filesystem::path path) {
+  std::lock_guard guard(g_budget_lock);
+  g_helper_override = std::move(path);
+}
+
 std::filesystem::path render_helper_path() {
-  if (const char* env = std::getenv("VX_RENDER_HELPER"); env && *env) return env;
+  {
+    std::lock_guard guard(g_budget_lock);
+    if (!g_helper_override.empty()) return g_helper_override;
+  }
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {

@@ -32,9 +32,11 @@ struct RenderBudget {
 RenderBudget render_budget();
 void set_render_budget(RenderBudget budget);
 
-// Where the helper program is: $VX_RENDER_HELPER when set, else beside the running program,
-// else where the build put it.
+// Where the helper program is: beside the running program, else where the build put it. Only a
+// caller of the program's own can point elsewhere (tests); nothing outside the program decides
+// which executable runs.
 std::filesystem::path render_helper_path();
+void set_render_helper_path(std::filesystem::path path);  // empty: the usual places
 
 // decode_svg_image() in the helper. Besides its errors: "SVG: the drawing took more than {} s
 // to draw and was stopped", "SVG: the drawing needed more memory than allowed and was stopped",

@@ -109,12 +109,9 @@ TEST(RenderHelper, AHostilePictureIsDecodedOnceAndItsReasonKept) {
 }
 
 TEST(RenderHelper, AMissingHelperIsSaidSo) {
-  const char* saved = std::getenv("VX_RENDER_HELPER");
-  std::string keep = saved ? saved : "";
-  ::setenv("VX_RENDER_HELPER", "/nonexistent/vexlen-render", 1);
+  set_render_helper_path("/nonexistent/vexlen-render");
   auto r = decode_svg_in_helper(bytes_of(PLAIN_SVG));
-  if (saved) ::setenv("VX_RENDER_HELPER", keep.c_str(), 1);
-  else ::unsetenv("VX_RENDER_HELPER");
+  set_render_helper_path({});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
             "SVG: the picture renderer could not be started: No such file or directory (/nonexistent/vexlen-render)");
