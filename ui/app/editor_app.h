@@ -37,6 +37,7 @@
 #include "core/model/project.h"
 #include "core/model/script_beat.h"
 #include "core/model/shared_text.h"
+#include "ui/app/book_loading.h"
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
 #include "ui/app/prefs.h"
@@ -209,6 +210,10 @@ struct EditorApp {
   WorkerWake worker_wake;  // lets finished jobs wake the sleeping loop while the app lives
   bool recovery_found = false;
   std::optional<ScreenshotTour> tour;
+  // Books and the Library being read on workers (book_loading.h); none: nothing is read.
+  std::optional<BookLoadJob> book_load;
+  std::optional<ShelfScanJob> shelf_scan;
+  BookLoader book_loader;  // none: load_project; tests put in their own
 
   // [SECTION]   Caches
   std::map<Uuid, CachedTexture> page_textures;
@@ -288,7 +293,8 @@ struct EditorApp {
   // names, or the current page's layer names and element texts; text typed or pasted in this
   // frame.
   bool shows_cjk_text(const ShellFrame& frame) const;
-  // Loads and installs a project file; the reader's error text goes to the status line.
+  // Reads a project file on a worker and installs it once read; the reader's error text goes
+  // to the status line (book_loading.h).
   void open_project(const std::filesystem::path& path);
   // The one place that asks before the open book is replaced: true when it has no unsaved
   // changes; otherwise the action (and the file of a dropped book) waits for the
@@ -298,7 +304,7 @@ struct EditorApp {
   void new_blank_comic();   // guarded; installs "Untitled Comic" without a path
   void open_dialog();       // the open-file dialog, then open_project
   void save();              // to the book's path, or one the save dialog gives
-  void refresh_bookshelf(); // bookshelf_entries from the Books folder
+  void refresh_bookshelf(); // bookshelf_entries from the Books folder, scanned on a worker
 
   // [SECTION]   Adding, importing and pasting content (content_actions.cpp)
   void add_page();

@@ -215,6 +215,7 @@ void EditorApp::update(ShellFrame& frame) {
   // 1-3.
   poll_export(*this);
   poll_autosave(*this);
+  poll_book_jobs(*this);
   maybe_start_autosave(*this, frame.commands);
 
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.
