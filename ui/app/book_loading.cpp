@@ -54,9 +54,10 @@ void carry_out_load(EditorApp& app, BookLoadJob& job, Result<ComicProject> loade
         book.title += " (Restored)";
         path.reset();
       }
-      // The caller asked before the read began; changes made while it ran are not replaced
-      // without the question.
-      if (app.change_counter != job.changes_at_start && !app.may_replace_book(PendingAction::Open)) {
+      // Open's callers ask before the read begins, so only changes made while it ran are
+      // asked about again; the Library asks once the book is read, with the book in hand.
+      bool ask = job.purpose != BookLoadPurpose::Open || app.change_counter != job.changes_at_start;
+      if (ask && !app.may_replace_book(PendingAction::Open)) {
         app.pending_book = PendingBook{std::move(book), std::move(path)};
         return;
       }

@@ -114,6 +114,17 @@ TEST_F(BookLoading, TheLibraryHoldsWhatItShowsAndOpensTheWholeBook) {
   EXPECT_EQ(app.project.pages[0].layers[0].strokes.size(), 1u);
   EXPECT_EQ(app.current_path, shelved);
   EXPECT_FALSE(app.show_bookshelf);
+
+  // With unsaved changes the question comes first, and the whole book waits behind it.
+  app.add_page();
+  app.show_bookshelf = true;
+  ui.frame(app);
+  ASSERT_TRUE(ui.click(app, "Open##shelf0"));
+  frames_until_read();
+  EXPECT_EQ(app.project.pages.size(), book.pages.size() + 1);
+  EXPECT_EQ(app.pending_action, PendingAction::Open);
+  ASSERT_TRUE(app.pending_book);
+  EXPECT_EQ(app.pending_book->project.pages[0].layers[0].strokes.size(), 1u);
 }
 
 }  // namespace
