@@ -131,10 +131,11 @@ void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoad
 void start_shelf_scan(EditorApp& app, const std::filesystem::path& folder, ShelfScanTarget target) {
   auto [tx, rx] = one_shot_channel<BookshelfScan>();
   app.shelf_scan = ShelfScanJob{std::move(rx), target};
-  auto failed = start_detached([tx = std::move(tx), folder, wake = app.worker_wake.link()]() mutable {
+  ShelfScanner scanner = app.shelf_scanner ? app.shelf_scanner : ShelfScanner(scan_bookshelf_folder);
+  auto failed = start_detached([tx = std::move(tx), folder, scanner, wake = app.worker_wake.link()]() mutable {
     BookshelfScan scan;
     try {
-      scan = scan_bookshelf_folder(folder);
+      scan = scanner(folder);
     } catch (const std::exception&) {  // out of memory: what was read is dropped
       scan = {};
     }

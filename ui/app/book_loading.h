@@ -44,8 +44,9 @@ struct ShelfScanJob {
   ShelfScanTarget target = ShelfScanTarget::Bookshelf;
 };
 
-// The reader the jobs call; tests put in one that waits.
+// The reader and the scanner the jobs call; tests put in ones that wait.
 using BookLoader = std::function<Result<ComicProject>(const std::filesystem::path&)>;
+using ShelfScanner = std::function<BookshelfScan(const std::filesystem::path&)>;
 
 // Starts reading `path` for `purpose`; a job still running is dropped (its result goes
 // nowhere). Errors go to the status line as the reader words them.

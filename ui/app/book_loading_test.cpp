@@ -91,6 +91,27 @@ TEST_F(BookLoading, ChangesMadeMeanwhileAreAskedAbout) {
   EXPECT_EQ(app.pending_book->project.title, "Story");
 }
 
+// A slow Library scan: the window answers meanwhile and says nothing of an empty shelf.
+TEST_F(BookLoading, TheLibraryIsReadOnAWorker) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  app.shelf_scanner = [released](const fs::path& folder) {
+    released.wait();
+    return scan_bookshelf_folder(folder);
+  };
+  ASSERT_TRUE(save_project(ComicProject::create("Shelved"), books_dir() / "a.orrincomic"));
+  app.refresh_bookshelf();
+  app.show_bookshelf = true;
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_EQ(status(), "Reading the books of the Library…");
+  EXPECT_NE(ui.probe.find("+ Blank Comic"), nullptr);  // the window is drawn, and answers
+  EXPECT_EQ(ui.probe.find("empty shelf hint"), nullptr);
+  release.set_value();
+  frames_until_read();
+  ASSERT_EQ(app.bookshelf_entries.size(), 1u);
+  EXPECT_EQ(app.bookshelf_entries[0].project.title, "Shelved");
+}
+
 // The Library keeps what its cards show; opening a card reads the whole book again.
 TEST_F(BookLoading, TheLibraryHoldsWhatItShowsAndOpensTheWholeBook) {
   ComicProject book = ComicProject::create("Heavy");

@@ -213,7 +213,8 @@ struct EditorApp {
   // Books and the Library being read on workers (book_loading.h); none: nothing is read.
   std::optional<BookLoadJob> book_load;
   std::optional<ShelfScanJob> shelf_scan;
-  BookLoader book_loader;  // none: load_project; tests put in their own
+  BookLoader book_loader;      // none: load_project; tests put in their own
+  ShelfScanner shelf_scanner;  // none: scan_bookshelf_folder; likewise
 
   // [SECTION]   Caches
   std::map<Uuid, CachedTexture> page_textures;

@@ -121,7 +121,9 @@ void shelf_list(EditorApp& app, const ThemePalette& pal, UiLanguage lang, const 
     for (int i = cards.DisplayStart; i < cards.DisplayEnd; ++i)
       shelf_card(app.bookshelf_entries[shown[static_cast<size_t>(i)]], shown[static_cast<size_t>(i)], pal, lang, out);
 
-  if (app.bookshelf_entries.empty()) {
+  // While the shelf is still being read, no hint says that it is empty.
+  const bool reading = app.shelf_scan && app.shelf_scan->target == ShelfScanTarget::Bookshelf;
+  if (app.bookshelf_entries.empty() && !reading) {
     ImGui::PushTextWrapPos(0);
     const char* hint = trc(lang,
                            "No saved books in My Comics folder yet — click 'Save Current to Bookshelf' or 'Sample: The "
