@@ -45,6 +45,7 @@ void carry_out_load(EditorApp& app, BookLoadJob& job, Result<ComicProject> loade
   }
   switch (job.purpose) {
     case BookLoadPurpose::Open:
+    case BookLoadPurpose::Startup:
     case BookLoadPurpose::ShelfOpen:
     case BookLoadPurpose::Restore: {
       ComicProject book = std::move(*loaded);
@@ -56,7 +57,8 @@ void carry_out_load(EditorApp& app, BookLoadJob& job, Result<ComicProject> loade
       }
       // Open's callers ask before the read begins, so only changes made while it ran are
       // asked about again; the Library asks once the book is read, with the book in hand.
-      bool ask = job.purpose != BookLoadPurpose::Open || app.change_counter != job.changes_at_start;
+      bool asked = job.purpose == BookLoadPurpose::Open || job.purpose == BookLoadPurpose::Startup;
+      bool ask = !asked || app.change_counter != job.changes_at_start;
       if (ask && !app.may_replace_book(PendingAction::Open)) {
         app.pending_book = PendingBook{std::move(book), std::move(path)};
         return;
@@ -66,6 +68,10 @@ void carry_out_load(EditorApp& app, BookLoadJob& job, Result<ComicProject> loade
         app.prefs.add_recent_file(job.path);
         save_prefs(app.prefs);
         app.set_status(tr(app.ui_lang, "Opened comic book", "已打开漫画作品"));
+      } else if (job.purpose == BookLoadPurpose::Startup) {
+        app.prefs.add_recent_file(job.path);
+        save_prefs(app.prefs);
+        if (app.status && app.status->text == opening_message(app, job.path)) app.status.reset();
       } else {
         app.show_bookshelf = false;
         if (app.status && app.status->text == opening_message(app, job.path)) app.status.reset();
@@ -100,9 +106,8 @@ void carry_out_scan(EditorApp& app, ShelfScanTarget target, BookshelfScan scan) 
   if (app.status && app.status->text == scanning_message(app)) app.status.reset();
 }
 
-}  // namespace
-
-void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoadPurpose purpose) {
+// The job alone: no grace, no message. Leaves app.book_load empty when no thread was had.
+void start_book_load_quietly(EditorApp& app, const std::filesystem::path& path, BookLoadPurpose purpose) {
   auto [tx, rx] = one_shot_channel<Result<ComicProject>>();
   app.book_load = BookLoadJob{std::move(rx), path, purpose, app.change_counter};
   BookLoader loader = app.book_loader ? app.book_loader : BookLoader(load_project);
@@ -116,9 +121,15 @@ void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoad
     tx.send(std::move(loaded));
     if (wake) wake->wake();
   });
-  if (failed) {
-    app.book_load.reset();
-    app.set_status_string(fmt::format("Could not read {}: {}", display_path(path), *failed));
+  if (failed) app.book_load.reset();
+}
+
+}  // namespace
+
+void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoadPurpose purpose) {
+  start_book_load_quietly(app, path, purpose);
+  if (!app.book_load) {
+    app.set_status_string(fmt::format("Could not read {}: no thread could be started", display_path(path)));
     return;
   }
   if (ready_within_grace(app.book_load->rx)) {
@@ -126,6 +137,33 @@ void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoad
     return;
   }
   app.set_status_string(opening_message(app, path));
+}
+
+bool begin_startup_book(EditorApp& app, const std::filesystem::path& path, bool tour) {
+  // As it was read before the window came up: the book replaces the sample outright.
+  auto take = [&](Result<ComicProject> loaded) {
+    if (!loaded) {
+      app.set_status_string(loaded.error());
+      return false;
+    }
+    app.project = std::move(*loaded);
+    app.current_path = path;
+    app.prefs.add_recent_file(path);
+    if (!tour) save_prefs(app.prefs);  // the tour leaves the user's settings alone
+    return true;
+  };
+  if (tour) return take(app.book_loader ? app.book_loader(path) : load_project(path));
+  start_book_load_quietly(app, path, BookLoadPurpose::Startup);
+  if (!app.book_load) return take(app.book_loader ? app.book_loader(path) : load_project(path));  // no thread
+  auto& rx = app.book_load->rx;
+  if (rx.future.valid() && rx.future.wait_for(STARTUP_BOOK_GRACE) == std::future_status::ready) {
+    std::optional<Result<ComicProject>> loaded;
+    bool taken = rx.try_take(loaded) == ChannelPoll::Taken;
+    app.book_load.reset();
+    return take(taken ? std::move(*loaded) : fail(fmt::format("Could not read {}", display_path(path))));
+  }
+  app.set_status_string(opening_message(app, path));
+  return true;
 }
 
 void start_shelf_scan(EditorApp& app, const std::filesystem::path& folder, ShelfScanTarget target) {

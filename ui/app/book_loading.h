@@ -28,6 +28,7 @@ enum class BookLoadPurpose : uint8_t {
   ShelfOpen,  // a shelved book installed with its path; the bookshelf closes
   ShelfPage,  // its first page appended to the open book (one undo step)
   Restore,    // installed as a copy with a new id, " (Restored)" after its title, no path
+  Startup,    // the command line's book, read after the window came up: as Open, no message
 };
 
 struct BookLoadJob {
@@ -53,6 +54,13 @@ using ShelfScanner = std::function<BookshelfScan(const std::filesystem::path&)>;
 void start_book_load(EditorApp& app, const std::filesystem::path& path, BookLoadPurpose purpose);
 // Starts scanning `folder` into the list of `target`; a scan still running is dropped.
 void start_shelf_scan(EditorApp& app, const std::filesystem::path& folder, ShelfScanTarget target);
+// The book named on the command line (step 9 of start-up). True when it was opened, or is
+// still being read after STARTUP_BOOK_GRACE: the window then comes up on the sample and the
+// book replaces it once read. False when it could not be read (the reader's text is in the
+// status line). The screenshot tour reads it before it starts, however long that takes.
+inline constexpr std::chrono::milliseconds STARTUP_BOOK_GRACE{1000};
+bool begin_startup_book(EditorApp& app, const std::filesystem::path& path, bool tour);
+
 // The frame's poll: takes finished jobs and carries them out; keeps the working message in
 // the status line while one runs.
 void poll_book_jobs(EditorApp& app);

@@ -76,6 +76,33 @@ TEST_F(BookLoading, OpenReadsOnAWorkerWhileTheWindowAnswers) {
   EXPECT_EQ(load_prefs().recent_files.front(), story);
 }
 
+// A heavy book named on the command line: the window comes up on the sample and answers,
+// and the book replaces it once read.
+TEST(BookLoadingAtStart, TheStartupBookIsReadWhileTheWindowAnswers) {
+  testing::fresh_settings_dir();
+  auto story = testing::test_files_dir() / "startup_story.orrincomic";
+  ASSERT_TRUE(save_project(ComicProject::create("Story"), story));
+  HeldReader reader;
+  testing::HeadlessUi ui;
+  AppStart start;
+  start.startup_file = story;
+  start.book_loader = reader.loader();
+  EditorApp app = ui.make_app(start);
+  EXPECT_EQ(app.project.title, "Aerolark");
+  ASSERT_TRUE(app.status);
+  EXPECT_EQ(app.status->text, "Opening startup_story.orrincomic…");
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  reader.release.set_value();
+  for (int i = 0; i < 2000 && app.book_load; ++i) {
+    ui.frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(app.project.title, "Story");
+  EXPECT_EQ(app.current_path, story);
+  EXPECT_FALSE(app.status);  // a start-up book opens without a word, as before
+  EXPECT_EQ(load_prefs().recent_files.front(), story);
+}
+
 // Changes made while the book was read are not thrown away without the question.
 TEST_F(BookLoading, ChangesMadeMeanwhileAreAskedAbout) {
   auto story = dir / "story.orrincomic";

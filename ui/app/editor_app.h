@@ -112,6 +112,7 @@ struct AppStart {
   std::optional<std::vector<std::vector<std::filesystem::path>>> cjk_candidates;
   Desktop desktop = null_desktop();  // file dialogs and clipboard: GTK's, or a test's fakes
   std::function<Clock::time_point()> clock;  // none: the steady clock
+  BookLoader book_loader;                    // none: load_project (tests put in one that waits)
 };
 
 // Undo history kept aside by a snapshot until it is known that the edit changed something.
