@@ -28,8 +28,10 @@ bench: setup
 	@$(XVFB) bash -c 'for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true'
 
 # Builds the fuzz targets and their seed corpora (made from the built-in pictures and sample
-# books), then runs each target over its corpus for FUZZ_SECONDS; a finding stops make and is
-# kept in $(FUZZ_DIR)/artifacts.
+# books), then runs each target over its corpus for FUZZ_SECONDS. Every target runs even when
+# an earlier one finds something; the findings of this run (kept in $(FUZZ_DIR)/artifacts)
+# are listed at the end, and make then fails. The system libraries' exit-time caches are no
+# findings: tools/fuzz/lsan.supp.
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS := decode_image_fuzz project_file_fuzz
 fuzz: setup
@@ -37,11 +39,19 @@ fuzz: setup
 	  -DCMAKE_C_COMPILER=clang-16 -DVX_TESTS=OFF -DVX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@mkdir -p $(FUZZ_DIR)/artifacts
-	@for t in $(FUZZ_TARGETS); do \
+	@stamp=$(FUZZ_DIR)/artifacts/.run; touch $$stamp; failed=""; \
+	for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t for $(FUZZ_SECONDS) s over $(FUZZ_DIR)/corpus/$$t"; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/fuzz/lsan.supp:print_suppressions=0 \
 	  $(FUZZ_DIR)/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t || exit 1; \
-	done
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then \
+	  echo "== Findings in:$$failed"; \
+	  find $(FUZZ_DIR)/artifacts -type f -newer $$stamp ! -name .run | sort; \
+	  exit 1; \
+	fi; \
+	echo "== No findings in: $(FUZZ_TARGETS)"
 
 clean:
 	rm -rf $(TEST_DIR) $(RUN_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -17,13 +17,8 @@ void check(const vx::Result<vx::DecodedImage>& r) {
 
 }  // namespace
 
-// SVG text is laid out through pango and fontconfig, whose font cache lives until the process
-// ends and is never freed: what LeakSanitizer finds of it at exit is no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libpangoft2-1.0.so\n"
-         "leak:libpango-1.0.so\n";
-}
+// The system libraries' exit-time caches (fontconfig, pango, cairo) are suppressed by
+// tools/fuzz/lsan.supp, which `make fuzz` hands to LeakSanitizer.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

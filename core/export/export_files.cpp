@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -79,8 +81,25 @@ fs::path archive_temp_beside(const fs::path& file, const fs::path& temp) {
   return file.parent_path() / name;
 }
 
+// "{temp}.XXXXXX": what the ZIP library was writing when its export was killed. Called only
+// once the export's own temporary file was found unlocked, so no writer is using them.
+void remove_zip_library_leftovers(const fs::path& temp) {
+  const std::string name = temp.filename().string();
+  const fs::path folder = temp.parent_path();
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+  std::vector<fs::path> found;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string other = it->path().filename().string();
+    if (other.size() == name.size() + ZIP_LIBRARY_SUFFIX_BYTES && other.starts_with(name) &&
+        other[name.size()] == '.' && it->is_regular_file(ec) && !it->is_symlink(ec))
+      found.push_back(it->path());
+  }
+  for (const auto& path : found) ::unlink(path.c_str());
+}
+
 // Where an export through `link_or_target` lands, and a fresh temporary file beside it, open
-// for writing.
+// for writing and locked as its writer's.
 struct FreshTemp {
   fs::path target, temp;
   int fd = -1;
@@ -98,11 +117,24 @@ Result<FreshTemp> open_fresh_temp(const fs::path& link_or_target, const fs::path
     fs::create_directories(temp.parent_path(), ec);
     if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
   }
+  // A running export of the same file holds its temporary file locked and keeps it; one that
+  // was killed left it (and maybe the ZIP library's own) unlocked: those go, before the disk
+  // space they hold is needed.
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (remove_if_unlocked(temp) == LeftoverCheck::Held)
+      return fail(fmt::format("Could not create temp file: another export is writing {}", display_path(temp)));
+    remove_zip_library_leftovers(temp);
+  }
   // A fresh file, never one reached through a link left at that name.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
     return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail(fmt::format("Could not create temp file: {}", errno_text(errno)));
+  if (take_writer_lock(fd, temp) == TempLock::Lost) {
+    ::close(fd);
+    return fail(fmt::format("Could not create temp file: another export is writing {}", display_path(temp)));
+  }
   return FreshTemp{target, temp, fd};
 }
 
@@ -160,9 +192,10 @@ Status StreamedExportFile::commit() {
     ::close(fd);
     return fail(fmt::format("Could not flush {}: {}", display_path(target_), errno_text(err)));
   }
-  if (::close(fd) != 0)
-    return fail(fmt::format("Could not write {}: {}", display_path(target_), errno_text(errno)));
-  if (auto ok = rename_into_place(temp_, target_); !ok) return ok;
+  // Renamed while still locked, so that no other export takes it for a leftover.
+  auto ok = rename_into_place(temp_, target_);
+  ::close(fd);
+  if (!ok) return ok;
   done_ = true;
   return {};
 }
@@ -178,9 +211,9 @@ Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::pa
   // The ZIP library opens the file by name; the fresh file only claims the name.
   auto fresh = open_fresh_temp(link_or_target, temp_wanted);
   if (!fresh) return fail(fresh.error());
-  ::close(fresh->fd);
   const fs::path temp = fresh->temp;
   ZipExport out;
+  out.lock_fd_ = fresh->fd;  // the writer's lock, held until the archive is in place
   out.target_ = std::move(fresh->target);
   out.temp_ = temp;
   int err = 0;
@@ -197,15 +230,17 @@ Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::pa
 
 ZipExport::ZipExport(ZipExport&& o) noexcept
     : zip_(o.zip_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), entries_(std::move(o.entries_)),
-      done_(o.done_) {
+      done_(o.done_), lock_fd_(o.lock_fd_) {
   o.zip_ = nullptr;
   o.done_ = true;
+  o.lock_fd_ = -1;
 }
 
 ZipExport::~ZipExport() {
   if (zip_) zip_discard(zip_);
   // A failed export leaves no partial archive behind.
   if (!done_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 Status ZipExport::add(std::string_view name, std::vector<uint8_t> bytes, ZipMethod method) {

@@ -51,6 +51,11 @@ class StreamedExportFile {
   bool done_ = false;
 };
 
+// Each export's temporary file is locked by its writer (take_writer_lock) until it is in
+// place. Before an export, the leftover of a killed one of the same target (unlocked, and the
+// ZIP library's "{temp}.XXXXXX" beside it) is removed; a temporary file that a running export
+// holds is kept, and the new export is refused with "another export is writing {temp}".
+
 // ---- ZIP archives ----
 
 // The archive's temporary file: the target with its last extension replaced by `suffix`
@@ -86,6 +91,7 @@ class ZipExport {
   std::filesystem::path target_, temp_;
   std::vector<std::vector<uint8_t>> entries_;  // alive until the library has written them
   bool done_ = false;
+  int lock_fd_ = -1;  // the temporary file as created, locked: a live export's file is kept
 };
 
 }  // namespace vx

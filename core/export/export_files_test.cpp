@@ -41,6 +41,37 @@ TEST(ExportFiles, WritesThroughLinksToTheirFile) {
 }
 
 // A legal file name can always be exported to: the temporary name is cut to fit.
+// A killed export's temporary files (its own and the ZIP library's) go before the next export
+// of that file needs their space; the file of an export still running (locked) is kept.
+TEST(ExportFiles, LeftoversOfKilledExportsGoLiveOnesStay) {
+  TempFolder dir;
+  const fs::path target = dir / "book.cbz", temp = archive_temp_path(target, "cbz.tmp");
+  const fs::path library_leftover = dir / "book.cbz.tmp.Ab12Cd", other = dir / "other.cbz.tmp.Ab12Cd";
+  for (const auto& p : {temp, library_leftover, other}) write_file_bytes(p, "partial");
+  {
+    auto zip = ZipExport::create(target, temp);
+    ASSERT_TRUE(zip) << zip.error();
+    EXPECT_FALSE(fs::exists(library_leftover));
+    EXPECT_TRUE(fs::exists(other));
+    // A second export of the same file while this one runs leaves it alone.
+    auto second = ZipExport::create(target, temp);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "Could not create temp file: another export is writing " + temp.string());
+    ASSERT_TRUE(zip->add("p1.txt", std::string_view("one"), ZipMethod::Stored));
+    ASSERT_TRUE(zip->commit());
+  }
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(target));
+  const fs::path pdf = dir / "book.pdf", pdf_temp = archive_temp_path(pdf, "pdf.tmp");
+  write_file_bytes(pdf_temp, "partial");
+  auto file = StreamedExportFile::create(pdf, pdf_temp);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_FALSE(StreamedExportFile::create(pdf, pdf_temp));
+  ASSERT_TRUE(file->write("%PDF"));
+  ASSERT_TRUE(file->commit());
+  EXPECT_EQ(read_file_bytes(pdf), "%PDF");
+}
+
 TEST(ExportFiles, LongNamesExport) {
   TempFolder dir;
   const std::string stem(250, 'e');

@@ -38,6 +38,21 @@ std::vector<fs::path> list_project_files(fs::directory_iterator listing) {
   return out;
 }
 
+ComicProject shelf_view(ComicProject book) {
+  for (auto& page : book.pages) {
+    page.placed_images.clear();
+    page.background_image.reset();
+    page.reference_guide.image_b64.reset();
+    for (auto& layer : page.layers) {
+      layer.strokes.clear();
+      layer.mask_strokes.clear();
+      layer.patches.clear();
+      layer.drawing_png_b64.reset();
+    }
+  }
+  return book;
+}
+
 BookshelfScan scan_bookshelf_folder(const fs::path& folder) {
   BookshelfScan scan;
   std::error_code ec;
@@ -69,7 +84,9 @@ BookshelfScan scan_bookshelf_folder(const fs::path& folder) {
       continue;
     }
     if (!ids_seen.insert(book->id).second) ids_shared.insert(book->id);
-    scan.entries.push_back({path, std::move(*book), std::move(hash), false});
+    bytes->clear();
+    bytes->shrink_to_fit();
+    scan.entries.push_back({path, shelf_view(std::move(*book)), std::move(hash), false});
   }
   for (auto& entry : scan.entries) entry.duplicate_id = ids_shared.contains(entry.project.id);
   return scan;

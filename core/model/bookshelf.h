@@ -12,7 +12,7 @@ namespace vx {
 
 struct BookshelfEntry {
   std::filesystem::path path;  // the folder joined with the file name
-  ComicProject project;        // as loaded, built-in backgrounds attached
+  ComicProject project;        // the shelf's view of the book: shelf_view of it as loaded
   std::string hash;            // SHA-256 of the file's bytes, 64 lower-case hex digits
   bool duplicate_id = false;   // another entry of the same scan holds a book with this id
 };
@@ -24,7 +24,14 @@ struct BookshelfScan {
   std::vector<std::string> skipped;
 };
 
+// What the bookshelf shows of a book and searches in (ids, title, script, page and layer names,
+// element texts); its drawing and pictures (strokes, fills, mask strokes, layer pictures,
+// placed and reference pictures, backgrounds) are dropped, so that a scan of heavy books holds
+// no more than one of them at a time. Read the file again for the whole book.
+ComicProject shelf_view(ComicProject book);
+
 // Never fails: a folder that cannot be listed gives the empty scan. Subfolders are not entered.
+// Each book is read, hashed and parsed in turn and kept as its shelf_view.
 BookshelfScan scan_bookshelf_folder(const std::filesystem::path& folder);
 
 // The project files of a listing, in listing order; entries the listing cannot deliver are

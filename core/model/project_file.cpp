@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +44,40 @@ struct Fd {
 
 }  // namespace
 
+std::optional<std::string> project_file_refusal(const fs::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > MAX_PROJECT_FILE_BYTES)
+    return fmt::format("the file is larger than {} bytes ({} GiB), the most a book may have",
+                       MAX_PROJECT_FILE_BYTES, MAX_PROJECT_FILE_BYTES >> 30);
+  // A chunk at a time, so that even a file of nothing but blanks costs no memory.
+  char chunk[4096];
+  uint64_t at = 0, line = 1, line_start = 0;
+  bool in_mark = true;
+  for (;;) {
+    ssize_t n = ::read(f.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;  // empty, or unreadable: the reader says why
+    for (ssize_t i = 0; i < n; ++i, ++at) {
+      unsigned char c = static_cast<unsigned char>(chunk[i]);
+      in_mark = in_mark && at < 3 && c == static_cast<unsigned char>("\xEF\xBB\xBF"[at]);
+      if (in_mark) continue;  // a UTF-8 byte-order mark: the parser judges it
+      if (c == ' ' || c == '\t' || c == '\r') continue;
+      if (c == '\n') {
+        ++line;
+        line_start = at + 1;
+        continue;
+      }
+      if (c == '{' || c == '[') return std::nullopt;
+      return fmt::format("{} at line {} column {}", NOT_A_BOOK_START, line, at - line_start + 1);
+    }
+  }
+}
+
 Result<std::string> read_project_bytes(const fs::path& path) {
+  if (auto refused = project_file_refusal(path)) return fail(std::move(*refused));
   return read_regular_file(path, MAX_PROJECT_FILE_BYTES);
 }
 
@@ -132,21 +167,51 @@ Result<fs::path> resolve_save_target(const fs::path& path) {
   }
 }
 
+TempLock take_writer_lock(int fd, const fs::path& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return errno == EWOULDBLOCK || errno == EINTR ? TempLock::Lost : TempLock::Unsupported;  // a cleaner has it
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino)
+    return TempLock::Lost;
+  return TempLock::Held;
+}
+
+LeftoverCheck remove_if_unlocked(const fs::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) return errno == ENOENT ? LeftoverCheck::Gone : LeftoverCheck::Held;
+  struct stat held {};
+  if (::fstat(f.fd, &held) != 0 || !S_ISREG(held.st_mode)) return LeftoverCheck::Held;
+  if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
+    return errno == EWOULDBLOCK || errno == EINTR ? LeftoverCheck::Held : LeftoverCheck::Unsupported;
+  // Still the file that was locked: not one a writer has just made under a name freed meanwhile.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+    return LeftoverCheck::Gone;
+  ::unlink(path.c_str());
+  return LeftoverCheck::Removed;
+}
+
 void remove_stale_temp_files(const fs::path& target, std::chrono::system_clock::time_point now) {
   const std::string part = temp_name_part(target);
   const fs::path folder = target.parent_path();
   const auto oldest = std::chrono::system_clock::to_time_t(now - STALE_TEMP_AGE);
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+  std::vector<fs::path> ours;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     // "{part}.{uuid}.tmp", exactly: another book's leftovers and the user's files stay.
     if (name.size() != part.size() + 1 + 36 + 4 || !name.starts_with(part) || name[part.size()] != '.' ||
         !name.ends_with(".tmp") || !is_uuid_text(std::string_view(name).substr(part.size() + 1, 36)))
       continue;
+    ours.push_back(it->path());
+  }
+  for (const auto& path : ours) {
+    if (remove_if_unlocked(path) != LeftoverCheck::Unsupported) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > oldest) continue;
-    ::unlink(it->path().c_str());
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > oldest) continue;
+    ::unlink(path.c_str());
   }
 }
 
@@ -170,9 +235,18 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
     fs::create_directories(folder, ec);
     if (ec) return error(ReplaceStep::CreateFolder, ec.message());
   }
-  fs::path temp = folder / temp_name_for(file);
-  Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-  if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
+  // Before anything is written: a leftover of a killed save may hold the space this one needs.
+  remove_stale_temp_files(file, std::chrono::system_clock::now());
+  fs::path temp;
+  Fd f;
+  for (int attempt = 0;; ++attempt) {
+    temp = folder / temp_name_for(file);
+    f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f.fd < 0) return error(ReplaceStep::CreateTemp, errno_text(errno));
+    if (take_writer_lock(f.fd, temp) != TempLock::Lost) break;
+    ::close(f.release());  // taken for a leftover by another save's cleanup: a new name
+    if (attempt == 3) return error(ReplaceStep::CreateTemp, errno_text(EBUSY));
+  }
   // A book kept private stays private when it is replaced.
   struct stat old {};
   if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
@@ -193,13 +267,13 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
     done += static_cast<size_t>(n);
   }
   if (steps.fsync(f.fd) != 0) return abandon(ReplaceStep::Sync, errno);
-  if (::close(f.release()) != 0) return abandon(ReplaceStep::Finalize, errno);
+  // Renamed while still locked, so that no cleanup takes the finished file for a leftover;
+  // closing after a successful flush carries no news about the data.
   if (steps.rename(temp.c_str(), file.c_str()) != 0) return abandon(ReplaceStep::Finalize, errno);
+  ::close(f.release());
   // The rename is durable only once the folder entry is on disk.
   std::string reason;
   if (!sync_folder(folder, steps, reason)) return error(ReplaceStep::Finalize, std::move(reason));
-  // Saves killed part way leave their temporary files; this target's own are cleared here.
-  remove_stale_temp_files(file, std::chrono::system_clock::now());
   return {};
 }
 
@@ -242,6 +316,8 @@ Result<ComicProject> parse_project(std::string_view bytes, const fs::path& shown
 
 Result<ComicProject> load_project(const fs::path& path) {
   auto bytes = read_project_bytes(path);
+  if (!bytes && bytes.error().starts_with(NOT_A_BOOK_START))
+    return fail(fmt::format("Invalid .orrincomic file ({}): {}", display_path(path), bytes.error()));
   if (!bytes) return fail(fmt::format("Could not read {}: {}", display_path(path), bytes.error()));
   return parse_project(*bytes, path);
 }

@@ -25,8 +25,9 @@ namespace vx {
 // [SECTION] Project file
 
 inline constexpr std::string_view PROJECT_EXTENSION = "orrincomic";
-// A file larger than this is refused before anything is allocated for it.
-inline constexpr uint64_t MAX_PROJECT_FILE_BYTES = uint64_t{4} << 30;
+// A file larger than this is refused before a byte of it is read: a book of a million
+// strokes is a few hundred megabytes, and parsing takes several times the file's size.
+inline constexpr uint64_t MAX_PROJECT_FILE_BYTES = uint64_t{2} << 30;
 
 // Writes the book as pretty JSON through a temporary file beside the target that is renamed
 // over it last, so a failed save leaves the old file as it was. Safe to run from two threads
@@ -37,7 +38,14 @@ Result<ComicProject> load_project(const std::filesystem::path& path);
 // The two halves of load_project, for callers that need the bytes too (the bookshelf hashes
 // them): the whole file, bounded by MAX_PROJECT_FILE_BYTES (the error is the reason only),
 // and the book parsed from bytes with its backgrounds attached (errors name `shown_as`).
+// A file that cannot be a book by its size or its first bytes is refused before it is read.
 Result<std::string> read_project_bytes(const std::filesystem::path& path);
+// Why a file cannot hold a book, judged without reading it whole: larger than
+// MAX_PROJECT_FILE_BYTES, or its first byte after an optional UTF-8 byte-order mark and white
+// space begins neither an object nor the array form of a book (NOT_A_BOOK_START and where).
+// None when it may be one; a file that cannot be opened is left for the reader to report.
+inline constexpr const char* NOT_A_BOOK_START = "not a book file: it does not begin with `{`";
+std::optional<std::string> project_file_refusal(const std::filesystem::path& path);
 Result<ComicProject> parse_project(std::string_view bytes, const std::filesystem::path& shown_as);
 // An existing regular file (links followed) whose extension is "orrincomic" in any ASCII case.
 bool is_project_file(const std::filesystem::path& path);
@@ -78,16 +86,32 @@ inline constexpr size_t MAX_FILE_NAME_BYTES = 255;
 // "{name}.{random uuid}.tmp" for a save of `target` (its own name, not a link's), the name cut
 // at a character boundary so that the whole stays within MAX_FILE_NAME_BYTES.
 std::string temp_name_for(const std::filesystem::path& target);
-// Leftovers of saves of `target` that were killed: files named as temp_name_for names them for
-// this target, not modified for at least STALE_TEMP_AGE before `now`, are removed. Nothing else
-// is touched; failures are ignored.
+// Leftovers of saves of `target` whose writer is gone: files named as temp_name_for names them
+// for this target that no writer holds locked (take_writer_lock) are removed, so leftovers
+// never outnumber the running writers and never hold the space a save needs. On a file system
+// without locks a leftover goes only once it has not been modified for STALE_TEMP_AGE before
+// `now`. Nothing else is touched; failures are ignored.
 inline constexpr std::chrono::minutes STALE_TEMP_AGE{10};
 void remove_stale_temp_files(const std::filesystem::path& target, std::chrono::system_clock::time_point now);
 
-// Writes through resolve_save_target's file: creates missing folders, writes `bytes` to
-// temp_name_for's name in that file's folder (every byte, short writes resumed), flushes it
-// to disk, closes it, renames it over the file and flushes the folder, then removes stale
-// leftovers of earlier saves. On failure the temporary file is removed and the file is
+// ---- Writer locks on temporary files ----
+// A writer holds an exclusive advisory lock (flock) on its temporary file from creating it
+// until it has been renamed into place; a cleaner removes a leftover only after taking that
+// lock itself, so a live writer's file is never removed.
+enum class TempLock { Held, Unsupported, Lost };
+// Locks `fd`, the file just created at `path`. Lost: a cleaner removed the file between its
+// creation and the lock (the writer makes a new one). Unsupported: the file system has no
+// locks (the writer goes on unlocked).
+TempLock take_writer_lock(int fd, const std::filesystem::path& path);
+// Removes the file at `path` when no writer holds it locked. Unsupported when the file system
+// cannot tell (the caller decides by age); Held when a writer has it (it stays).
+enum class LeftoverCheck { Removed, Held, Unsupported, Gone };
+LeftoverCheck remove_if_unlocked(const std::filesystem::path& path);
+
+// Writes through resolve_save_target's file: creates missing folders, removes leftovers of
+// earlier saves of it whose writer is gone, writes `bytes` to temp_name_for's name in that
+// file's folder under the writer's lock (every byte, short writes resumed), flushes it to
+// disk, renames it over the file, closes it and flushes the folder. On failure the temporary file is removed and the file is
 // untouched (unless only the last folder flush failed). An existing file keeps its permission
 // bits.
 std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem::path& target,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,7 @@ TEST(ProjectFile, LoadErrors) {
     std::string error;    // after "Invalid .orrincomic file ({path}): " or "Could not read {path}: "
   } cases[] = {
       {"missing.orrincomic", "", "Could not read {}: No such file or directory"},
-      {"text.orrincomic", "hello", "Invalid .orrincomic file ({}): expected value at line 1 column 1"},
+      {"text.orrincomic", "hello", "Invalid .orrincomic file ({}): not a book file: it does not begin with `{{` at line 1 column 1"},
       {"no-version.orrincomic", "{\n  \"id\": \"8d9b3f0e-2b1a-4c3d-9e8f-0a1b2c3d4e5f\"\n}",
        "Invalid .orrincomic file ({}): missing field `schemaVersion` at line 3 column 1"},
       {"pages-number.orrincomic",
@@ -135,6 +136,33 @@ TEST(ProjectFile, LoadErrors) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const fs::path& p : {fifo, fs::path("/dev/zero")})
     EXPECT_EQ(load_project(p).error(), fmt::format("Could not read {}: not a regular file", p.string()));
+}
+
+// Sparse files of zeros cost no disk; each is refused before it is read (a read of the
+// 4 GiB one alone would take seconds and gigabytes).
+TEST(ProjectFile, RefusesWhatCannotBeABookBeforeReadingIt) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::string start;  // written first; the rest up to `size` is zeros
+    uint64_t size;
+    std::string error;
+  } cases[] = {
+      {"zeros4g.orrincomic", "", uint64_t{4} << 30,
+       "Could not read {}: the file is larger than 2147483648 bytes (2 GiB), the most a book may have"},
+      {"zeros1g.orrincomic", "", uint64_t{1} << 30,
+       "Invalid .orrincomic file ({}): not a book file: it does not begin with `{{` at line 1 column 1"},
+      {"marked.orrincomic", "\xEF\xBB\xBF \n\t x", 0,
+       "Invalid .orrincomic file ({}): not a book file: it does not begin with `{{` at line 2 column 3"},
+  };
+  for (const auto& c : cases) {
+    auto path = dir / c.name;
+    write_file_bytes(path, c.start);
+    if (c.size) ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+    auto r = load_project(path);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), fmt::format(fmt::runtime(c.error), path.string())) << c.name;
+  }
 }
 
 TEST(ProjectFile, LoadsWhatTheFormatAllows) {
@@ -304,17 +332,45 @@ TEST(ProjectFile, SaveClearsStaleLeftoversOfItsBook) {
   } cases[] = {
       {"book.orrincomic." + id + ".tmp", 11, true},
       {"book.orrincomic." + id + ".tmp.keep", 60, false},
-      {"book.orrincomic.1b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp", 9, false},  // may still be saving
+      {"book.orrincomic.1b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp", 0, true},  // new, but no writer holds it
       {"other.orrincomic." + id + ".tmp", 60, false},
       {"book.orrincomic.not-a-uuid-at-all-but-36-bytes-long.tmp", 60, false},
       {"book.orrincomic.0B6F3C2E-1D4A-4E5F-8A9B-0C1D2E3F4A5B.tmp", 60, false},  // not our spelling
   };
   for (const auto& c : cases) leftover(c.name, c.minutes_old);
   fs::create_directory(dir / ("book.orrincomic.2b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp"));
+  // A save still writing holds its file locked, however old the file is.
+  const fs::path writing = dir / "book.orrincomic.3b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp";
+  leftover(writing.filename().string(), 60);
+  int held = ::open(writing.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(take_writer_lock(held, writing), TempLock::Held);
   ASSERT_TRUE(save_project(make_book(), dir / "book.orrincomic"));
   for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(writing));
+  ::close(held);
   EXPECT_TRUE(fs::is_directory(dir / ("book.orrincomic.2b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp")));
   EXPECT_TRUE(fs::exists(dir / "book.orrincomic"));
+}
+
+// A disk filled by a killed save's leftover: the leftover goes before this save writes, so
+// the save has the room it needs.
+TEST(ProjectFile, LeftoverOfAKilledSaveNeverBlocksASave) {
+  TempFolder dir;
+  const fs::path leftover = dir / "book.orrincomic.4b6f3c2e-1d4a-4e5f-8a9b-0c1d2e3f4a5b.tmp";
+  write_file_bytes(leftover, "the space the save needs");
+  FileSteps full_while_leftover = FileSteps::system();
+  full_while_leftover.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+    if (fs::exists(leftover)) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  };
+  ComicProject book = make_book();
+  ASSERT_TRUE(save_project(book, dir / "book.orrincomic", full_while_leftover));
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(load_project(dir / "book.orrincomic")->id, book.id);
 }
 
 TEST(ProjectFile, ShortWritesAreResumed) {

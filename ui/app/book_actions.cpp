@@ -66,9 +66,6 @@ void EditorApp::save() {
   set_status(tr(ui_lang, "Saved .orrincomic project", "工程已安全保存 (.orrincomic)"));
 }
 
-void EditorApp::refresh_bookshelf() {
-  BookshelfScan scan = scan_bookshelf_folder(books_dir());
-  bookshelf_entries = std::move(scan.entries);
-}
+void EditorApp::refresh_bookshelf() { start_shelf_scan(*this, books_dir(), ShelfScanTarget::Bookshelf); }
 
 }  // namespace vx

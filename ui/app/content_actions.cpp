@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <png.h>
 
-#include "core/drawing/page_pixmap.h"
 #include "core/export/decode_image.h"
 #include "core/export/pdf_import.h"
 #include "core/export/picture_cache.h"
@@ -69,20 +69,34 @@ ComicPlacedImage placed_picture(SharedText data_b64, CanvasRect frame, std::opti
   return img;
 }
 
-// Straight RGBA from the clipboard as PNG bytes; none when the picture is short of bytes or
-// cannot be encoded.
+// Straight RGBA from the clipboard as PNG bytes, the values exactly as they came (no trip
+// through premultiplied colour); none when the picture is short of bytes or cannot be encoded.
 std::optional<std::vector<uint8_t>> clipboard_png(const ClipboardImage& img) {
   uint64_t need = uint64_t{img.width} * img.height * 4;
   if (!img.width || !img.height || img.rgba.size() < need) return std::nullopt;
-  auto pixmap = PagePixmap::create(img.width, img.height);
-  if (!pixmap) return std::nullopt;
-  for (size_t i = 0; i < need; i += 4) {
-    Rgba8 p = premultiply(Rgba8{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]});
-    pixmap->data[i] = p.r, pixmap->data[i + 1] = p.g, pixmap->data[i + 2] = p.b, pixmap->data[i + 3] = p.a;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = img.width;
+  image.height = img.height;
+  image.format = PNG_FORMAT_RGBA;
+  std::optional<std::vector<uint8_t>> out;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, img.rgba.data(), 0, nullptr) && size > 0) {
+    std::vector<uint8_t> png(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, img.rgba.data(), 0, nullptr)) {
+      png.resize(size);
+      out = std::move(png);
+    }
   }
-  auto png = encode_png(*pixmap);
-  if (!png) return std::nullopt;
-  return std::move(*png);
+  png_image_free(&image);
+  return out;
+}
+
+// The page decoder's limits hold for pasted pictures too: a picture it would refuse to draw
+// is never put into the book.
+bool clipboard_picture_too_large(const ClipboardImage& img) {
+  return img.width > RASTER_MAX_SIDE || img.height > RASTER_MAX_SIDE ||
+         uint64_t{img.width} * img.height > RASTER_MAX_PIXELS;
 }
 
 }  // namespace
@@ -196,6 +210,13 @@ void EditorApp::open_pdf_import(const std::filesystem::path& path) {
 void EditorApp::paste_clipboard() {
   if (!can_edit()) return;
   std::optional<ClipboardImage> image = desktop.clipboard_image ? desktop.clipboard_image() : std::nullopt;
+  if (image && clipboard_picture_too_large(*image)) {
+    set_status_string(fmt::format(
+        fmt::runtime(tr(ui_lang, "Clipboard picture is too large to paste: {} x {} pixels (at most {} pixels, {} on a side)",
+                        "剪贴板图片过大，无法粘贴：{} x {} 像素（最多 {} 像素，每边最多 {}）")),
+        image->width, image->height, RASTER_MAX_PIXELS, RASTER_MAX_SIDE));
+    return;
+  }
   if (auto png = image ? clipboard_png(*image) : std::nullopt) {
     push_undo();
     std::optional<Uuid> panel = selected_panel;
@@ -210,6 +231,7 @@ void EditorApp::paste_clipboard() {
     return;
   }
   std::optional<std::string> text = desktop.clipboard_text ? desktop.clipboard_text() : std::nullopt;
+  if (text && !is_valid_utf8(*text)) text = utf8_lossy(*text);  // each invalid byte one U+FFFD
   std::string_view trimmed = text ? trim_unicode(*text) : std::string_view{};
   if (!trimmed.empty()) {
     push_undo();
@@ -233,7 +255,12 @@ void EditorApp::import_script_dialog() {
   if (!chosen) return;
   bool refused = false;
   auto bytes = read_import_file(*chosen, refused);
-  if (!bytes || !is_valid_utf8(*bytes)) return;
+  if (!bytes) return;
+  if (!is_valid_utf8(*bytes)) {
+    set_status(tr(ui_lang, "Script file is not valid UTF-8 text: nothing was imported",
+                  "剧本文件不是有效的 UTF-8 文本：未导入任何内容"));
+    return;
+  }
   std::string_view text = *bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // one byte-order mark
   push_undo();

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cairo-pdf.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/export/decode_image.h"
@@ -216,6 +217,46 @@ TEST_F(Content, PastePrefersThePicture) {
   EXPECT_EQ(status(), "Pasted screenshot/image");
 }
 
+// Translucent pixels keep their values: no trip through premultiplied colour on the way in.
+TEST_F(Content, PastedPictureKeepsItsBytes) {
+  ClipboardImage img{2, 2, {200, 100, 50, 10, 1, 2, 3, 1, 255, 254, 253, 128, 9, 8, 7, 255}};
+  ui.desktop.clipboard_image = img;
+  app.paste_clipboard();
+  ASSERT_EQ(page().placed_images.size(), 1u);
+  auto png = base64_decode(page().placed_images[0].data_b64.view());
+  ASSERT_TRUE(png.has_value());
+  auto decoded = decode_image_bytes(*png);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->pixels, img.rgba);
+}
+
+// A picture the page decoder would never draw is refused with its size and the limit, and
+// costs no snapshot; a desktop may hand over only the size of one that large.
+TEST_F(Content, OversizedClipboardPictureIsRefusedWithItsReason) {
+  ClipboardImage too_wide{65536, 1, std::vector<uint8_t>(65536 * 4, 255)};
+  ClipboardImage huge_unread{30000, 30000, {}};
+  for (const auto& [img, text] :
+       {std::pair{too_wide, "65536 x 1"}, std::pair{huge_unread, "30000 x 30000"}}) {
+    ui.desktop.clipboard_image = img;
+    ui.desktop.clipboard_text = "text is not pasted instead";
+    size_t snapshots = app.undo_stack.size();
+    app.paste_clipboard();
+    EXPECT_TRUE(page().placed_images.empty());
+    EXPECT_TRUE(page().elements.empty() || page().elements.back().text != "text is not pasted instead");
+    EXPECT_EQ(app.undo_stack.size(), snapshots);
+    EXPECT_EQ(status(), fmt::format("Clipboard picture is too large to paste: {} pixels (at most 134217728 pixels, "
+                                    "65535 on a side)",
+                                    text));
+  }
+}
+
+TEST_F(Content, InvalidUtf8OnTheClipboardPastesReplacementCharacters) {
+  ui.desktop.clipboard_text = "a\xFF" "b\xC3";
+  app.paste_clipboard();
+  ASSERT_FALSE(page().elements.empty());
+  EXPECT_EQ(page().elements.back().text, "a\uFFFD" "b\uFFFD");
+}
+
 TEST_F(Content, PastedTextBecomesPlainText) {
   ClipboardImage short_of_bytes = solid_image(3, 2);
   short_of_bytes.rgba.pop_back();
@@ -266,7 +307,7 @@ TEST_F(Content, ScriptImport) {
   app.status.reset();
   ui.desktop.open_answers.push_back(dir / "bad.txt");
   app.import_script_dialog();
-  EXPECT_FALSE(app.status);
+  EXPECT_EQ(status(), "剧本文件不是有效的 UTF-8 文本：未导入任何内容");  // still the Chinese interface
   EXPECT_EQ(app.undo_stack.size(), snapshots);
 }
 

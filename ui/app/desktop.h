@@ -28,7 +28,8 @@ struct FileDialogRequest {
   std::filesystem::path start_folder;  // where the dialog opens; empty: the home folder
 };
 
-// A picture on the clipboard: straight RGBA8, top row first.
+// A picture on the clipboard: straight RGBA8, top row first. A desktop may leave `rgba` empty
+// for a picture beyond the page decoder's limits: the paste refuses it by its size.
 struct ClipboardImage {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgba;

@@ -1,9 +1,13 @@
 // The desktop services from GTK 3: file choosers, the clipboard, and GTK's start.
 #include "ui/app/desktop_gtk.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "core/export/decode_image.h"  // the page decoder's limits
 
 // Xlib's macros (None, Status, Bool) come with these, after our own headers.
 #include <SDL.h>
@@ -126,13 +130,41 @@ std::optional<std::filesystem::path> save_dialog(const FileDialogRequest& reques
   }
 }
 
+// The size a PNG offered on the clipboard states in its header, read without decoding it.
+std::optional<std::pair<uint32_t, uint32_t>> offered_png_size(GtkClipboard* cb) {
+  if (!gtk_clipboard_wait_is_target_available(cb, gdk_atom_intern_static_string("image/png"))) return std::nullopt;
+  GtkSelectionData* data = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern_static_string("image/png"));
+  if (!data) return std::nullopt;
+  std::optional<std::pair<uint32_t, uint32_t>> size;
+  gint length = 0;
+  const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+  if (bytes && length >= 24 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+    auto be32 = [&](int at) {
+      return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    size = std::pair{be32(16), be32(20)};
+  }
+  gtk_selection_data_free(data);
+  return size;
+}
+
+bool beyond_decoder_limits(uint64_t w, uint64_t h) {
+  return w > RASTER_MAX_SIDE || h > RASTER_MAX_SIDE || w * h > RASTER_MAX_PIXELS;
+}
+
 std::optional<ClipboardImage> clipboard_image() {
-  GdkPixbuf* pb = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  // A picture too large to draw is reported by its size alone, before gigabytes are decoded.
+  if (auto size = offered_png_size(cb); size && beyond_decoder_limits(size->first, size->second))
+    return ClipboardImage{size->first, size->second, {}};
+  GdkPixbuf* pb = gtk_clipboard_wait_for_image(cb);
   if (!pb) return std::nullopt;
   std::optional<ClipboardImage> out;
   int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
   int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
-  if (w > 0 && h > 0 && gdk_pixbuf_get_bits_per_sample(pb) == 8 && (channels == 3 || channels == 4)) {
+  if (w > 0 && h > 0 && beyond_decoder_limits(uint64_t(w), uint64_t(h))) {
+    out = ClipboardImage{static_cast<uint32_t>(w), static_cast<uint32_t>(h), {}};
+  } else if (w > 0 && h > 0 && gdk_pixbuf_get_bits_per_sample(pb) == 8 && (channels == 3 || channels == 4)) {
     const guchar* px = gdk_pixbuf_read_pixels(pb);
     ClipboardImage img{static_cast<uint32_t>(w), static_cast<uint32_t>(h), {}};
     img.rgba.resize(size_t(w) * h * 4);
@@ -151,7 +183,19 @@ std::optional<ClipboardImage> clipboard_image() {
 }
 
 std::optional<std::string> clipboard_text() {
-  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  // The bytes as offered, so that text that is not valid UTF-8 still pastes (the paste
+  // replaces what is invalid); GTK's own conversion gives nothing for it.
+  if (GtkSelectionData* data = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern_static_string("UTF8_STRING"))) {
+    gint length = 0;
+    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+    std::optional<std::string> raw;
+    if (bytes && length > 0 && gtk_selection_data_get_format(data) == 8)
+      raw = std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    gtk_selection_data_free(data);
+    if (raw) return raw;
+  }
+  gchar* text = gtk_clipboard_wait_for_text(cb);
   if (!text) return std::nullopt;
   std::string out(text);
   g_free(text);

@@ -19,6 +19,7 @@ EditorApp EditorApp::create(const AppStart& start) {
   app.textures = start.textures;
   app.desktop = start.desktop;
   if (start.clock) app.clock = start.clock;
+  app.book_loader = start.book_loader;
   app.page_renderer = render_page;
 
   auto cjk_candidates = start.cjk_candidates ? *start.cjk_candidates : system_cjk_font_candidates();
@@ -47,19 +48,9 @@ EditorApp EditorApp::create(const AppStart& start) {
   app.project = build_aerolark_sample();
 
   // 9. The start-up project.
+  // A heavy one is read on a worker while the window already answers (book_loading.h).
   bool opened = false;
-  if (start.startup_file) {
-    auto loaded = load_project(*start.startup_file);
-    if (loaded) {
-      app.project = std::move(*loaded);
-      app.current_path = *start.startup_file;
-      app.prefs.add_recent_file(*start.startup_file);
-      if (!start.screenshot_dir) save_prefs(app.prefs);  // the tour leaves the user's settings alone
-      opened = true;
-    } else {
-      app.set_status_string(loaded.error());
-    }
-  }
+  if (start.startup_file) opened = begin_startup_book(app, *start.startup_file, start.screenshot_dir.has_value());
 
   // 10. This copy's draft; the drafts left behind are offered only when nothing else was asked
   // for (they stay where they are for a later start otherwise).

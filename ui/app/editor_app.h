@@ -37,6 +37,7 @@
 #include "core/model/project.h"
 #include "core/model/script_beat.h"
 #include "core/model/shared_text.h"
+#include "ui/app/book_loading.h"
 #include "ui/app/book_watch.h"
 #include "ui/app/desktop.h"
 #include "ui/app/dialog_folders.h"
@@ -117,6 +118,7 @@ struct AppStart {
   std::optional<std::vector<std::vector<std::filesystem::path>>> cjk_candidates;
   Desktop desktop = null_desktop();  // file dialogs and clipboard: GTK's, or a test's fakes
   std::function<Clock::time_point()> clock;  // none: the steady clock
+  BookLoader book_loader;                    // none: load_project (tests put in one that waits)
 };
 
 // Undo history kept aside by a snapshot until it is known that the edit changed something.
@@ -218,6 +220,11 @@ struct EditorApp {
   bool recovery_found = false;  // the recovery banner is up: recovery.offered holds a draft
   RecoveryDrafts recovery;      // this copy's draft and those offered (drafts.h)
   std::optional<ScreenshotTour> tour;
+  // Books and the Library being read on workers (book_loading.h); none: nothing is read.
+  std::optional<BookLoadJob> book_load;
+  std::optional<ShelfScanJob> shelf_scan;
+  BookLoader book_loader;      // none: load_project; tests put in their own
+  ShelfScanner shelf_scanner;  // none: scan_bookshelf_folder; likewise
 
   // [SECTION]   Caches
   std::map<Uuid, CachedTexture> page_textures;
@@ -300,7 +307,8 @@ struct EditorApp {
   // Adds to ui_glyph_wants the characters of the book's texts and of text typed or pasted in
   // this frame; true when the atlas lacks one of them, or the language's own glyphs.
   bool gather_interface_glyphs(const ShellFrame& frame);
-  // Loads and installs a project file; the reader's error text goes to the status line.
+  // Reads a project file on a worker and installs it once read; the reader's error text goes
+  // to the status line (book_loading.h).
   void open_project(const std::filesystem::path& path);
   // The one place that asks before the open book is replaced: true when it has no unsaved
   // changes; otherwise the action (and the file of a dropped book) waits for the
@@ -315,7 +323,7 @@ struct EditorApp {
   std::optional<std::filesystem::path> ask_save_file(FileDialogRequest request);
   std::optional<std::filesystem::path> ask_folder();
   void save();              // to the book's path, or one the save dialog gives
-  void refresh_bookshelf(); // bookshelf_entries from the Books folder
+  void refresh_bookshelf(); // bookshelf_entries from the Books folder, scanned on a worker
 
   // [SECTION]   Adding, importing and pasting content (content_actions.cpp)
   void add_page();

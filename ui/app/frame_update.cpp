@@ -218,6 +218,7 @@ void EditorApp::update(ShellFrame& frame) {
   // 1-3.
   poll_export(*this);
   poll_autosave(*this);
+  poll_book_jobs(*this);
   maybe_start_autosave(*this, frame.commands);
   if (take_end_signal()) end_by_signal(*this, frame.commands);  // SIGTERM and the like
 

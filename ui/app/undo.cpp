@@ -149,15 +149,7 @@ void EditorApp::install_project(ComicProject book, std::optional<std::filesystem
 }
 
 void EditorApp::open_project(const std::filesystem::path& path) {
-  auto loaded = load_project(path);
-  if (!loaded) {
-    set_status_string(loaded.error());
-    return;
-  }
-  install_project(std::move(*loaded), path);
-  prefs.add_recent_file(path);
-  save_prefs(prefs);
-  set_status(tr(ui_lang, "Opened comic book", "已打开漫画作品"));
+  start_book_load(*this, path, BookLoadPurpose::Open);
 }
 
 bool EditorApp::may_replace_book(PendingAction action, std::optional<std::filesystem::path> file) {

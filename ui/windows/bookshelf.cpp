@@ -42,7 +42,9 @@ namespace {
 // later choice of a kind replaces an earlier one.
 struct ShelfChoices {
   std::optional<PendingBook> open;
-  std::optional<std::pair<ComicProject, Uuid>> copy_page;  // source book, its first page
+  // A shelved or backed-up book to read whole for opening, copying its first page or
+  // restoring a copy: the lists hold only what the window shows.
+  std::optional<std::pair<std::filesystem::path, BookLoadPurpose>> read;
   bool save_to_shelf = false;
   bool scan_backup = false;
 };
@@ -80,11 +82,11 @@ void shelf_card(const BookshelfEntry& entry, size_t index, const ThemePalette& p
   ImGui::TextUnformatted(counts.c_str());
   ImGui::SameLine();
   if (probed_button(fmt::format("{}##shelf{}", tr(lang, "Open", "打开"), index).c_str()))
-    out.open = PendingBook{entry.project, entry.path};
+    out.read = std::pair{entry.path, BookLoadPurpose::ShelfOpen};
   if (!entry.project.pages.empty()) {
     ImGui::SameLine();
     if (probed_button(fmt::format("{}##shelf{}", tr(lang, "+ Copy Page 1 into Current", "+ 将第1页并入当前书"), index).c_str()))
-      out.copy_page = std::pair{entry.project, entry.project.pages[0].id};
+      out.read = std::pair{entry.path, BookLoadPurpose::ShelfPage};
   }
   end_card();
   ImGui::PopID();
@@ -96,12 +98,8 @@ void backup_row(const BookshelfEntry& entry, size_t index, UiLanguage lang, Shel
   ImGui::TextUnformatted(line.c_str());
   probe_item(line);
   ImGui::SameLine();
-  if (probed_small_button(fmt::format("{}##backup{}", tr(lang, "Restore Copy", "恢复为副本"), index).c_str())) {
-    ComicProject copy = entry.project;
-    copy.id = Uuid::create();
-    copy.title += " (Restored)";
-    out.open = PendingBook{std::move(copy), std::nullopt};
-  }
+  if (probed_small_button(fmt::format("{}##backup{}", tr(lang, "Restore Copy", "恢复为副本"), index).c_str()))
+    out.read = std::pair{entry.path, BookLoadPurpose::Restore};
 }
 
 void shelf_list(EditorApp& app, const ThemePalette& pal, UiLanguage lang, const std::string& search, ShelfChoices& out) {
@@ -123,7 +121,9 @@ void shelf_list(EditorApp& app, const ThemePalette& pal, UiLanguage lang, const 
     for (int i = cards.DisplayStart; i < cards.DisplayEnd; ++i)
       shelf_card(app.bookshelf_entries[shown[static_cast<size_t>(i)]], shown[static_cast<size_t>(i)], pal, lang, out);
 
-  if (app.bookshelf_entries.empty()) {
+  // While the shelf is still being read, no hint says that it is empty.
+  const bool reading = app.shelf_scan && app.shelf_scan->target == ShelfScanTarget::Bookshelf;
+  if (app.bookshelf_entries.empty() && !reading) {
     ImGui::PushTextWrapPos(0);
     const char* hint = trc(lang,
                            "No saved books in My Comics folder yet — click 'Save Current to Bookshelf' or 'Sample: The "
@@ -186,24 +186,14 @@ void carry_out(EditorApp& app, UiLanguage lang, ShelfChoices& c) {
     }
   }
   if (c.scan_backup) {
-    if (auto folder = app.ask_folder()) {
-      BookshelfScan scan = scan_bookshelf_folder(*folder);
-      app.backup_entries = std::move(scan.entries);
-      app.backup_skipped = std::move(scan.skipped);
-    }
+    if (auto folder = app.ask_folder()) start_shelf_scan(app, *folder, ShelfScanTarget::Backup);
   }
   if (c.open) open_book_from_shelf(app, std::move(c.open->project), std::move(c.open->path));
-  if (c.copy_page) {
-    if (app.project.protected_from_changes) {
-      app.set_status(tr(lang, PROTECTED_BOOK_EN, PROTECTED_BOOK_ZH));
-    } else {
-      app.push_undo();
-      app.project.append_page_from(c.copy_page->first, c.copy_page->second);
-      app.mark_page_changed(app.project.pages.size() - 1);
-      app.mark_changed();
-      app.show_bookshelf = false;
-      app.set_status(tr(lang, "Appended page from other book", "已从另一本漫画迁移该页"));
-    }
+  if (c.read) {
+    if (c.read->second == BookLoadPurpose::ShelfPage && app.project.protected_from_changes)
+      app.set_status(tr(lang, PROTECTED_BOOK_EN, PROTECTED_BOOK_ZH));  // refused before the book is read
+    else
+      start_book_load(app, c.read->first, c.read->second);
   }
 }
 
