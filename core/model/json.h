@@ -11,6 +11,7 @@
 // functions return false once an error is set; the first error ends the document.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -360,6 +361,11 @@ bool read_json(JsonReader& r, T& out) {
 struct JsonWriter {
   std::string out;
   std::string error;           // first failure (a number that has no JSON form)
+  // Where a long text goes while it is written (a save), so that it never lies whole in
+  // memory: `out` is handed over and emptied between array elements once it holds
+  // JSON_SINK_BYTES. False from the sink: stop handing over (the caller knows why).
+  std::function<bool(std::string_view)> sink;
+  bool sink_refused = false;
   std::vector<char> first;     // per open container: nothing written in it yet
   std::string_view key;        // the key being written, for the error text
 };
@@ -462,6 +468,26 @@ Result<T> parse_json(std::string_view text) {
 
 // Pretty-printed with two-space indent and no final line break. Fails, writing nothing, when
 // a value has no JSON form (a number that is not finite), naming the key.
+inline constexpr size_t JSON_SINK_BYTES = size_t{1} << 20;
+
+// Hands what `out` holds to the sink, if any, and empties it.
+void json_flush(JsonWriter& w);
+
+// The same text as to_json, handed to `sink` in pieces of about JSON_SINK_BYTES as it is
+// written. Fails with the writer's error (the sink may have been given part of the text); a
+// refusal of the sink stops the writing and is reported as success with `refused` set.
+template <class T>
+Status write_json_to(const T& value, const std::function<bool(std::string_view)>& sink, bool& refused) {
+  JsonWriter w;
+  w.sink = sink;
+  w.out.reserve(JSON_SINK_BYTES + (JSON_SINK_BYTES >> 2));
+  write_json(w, value);
+  if (!w.error.empty()) return fail(std::move(w.error));
+  json_flush(w);
+  refused = w.sink_refused;
+  return {};
+}
+
 template <class T>
 Result<std::string> to_json(const T& value, size_t size_hint = 0) {
   JsonWriter w;

@@ -1,6 +1,7 @@
 // The pretty writer: two-space indent, shortest round-trip numbers, bulk string copies.
 #include "core/model/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -43,7 +44,13 @@ void json_begin_array(JsonWriter& w) {
   w.first.push_back(1);
 }
 
+void json_flush(JsonWriter& w) {
+  if (w.sink && !w.sink_refused && !w.out.empty() && !w.sink(w.out)) w.sink_refused = true;
+  if (w.sink) w.out.clear();
+}
+
 void json_element(JsonWriter& w) {
+  if (w.sink && w.out.size() >= JSON_SINK_BYTES) json_flush(w);
   if (!w.first.back()) w.out += ',';
   w.first.back() = 0;
   newline_indent(w);
@@ -58,57 +65,66 @@ void json_end_array(JsonWriter& w) {
 
 // Lays out shortest round-trip digits: plain notation for moderate exponents, else d.dddeN.
 // Limits: `max_point` digits before the point, `min_kk` how small a plain fraction may be.
-static std::string layout_float(const char* sci, const char* sci_end, int max_point, int min_kk) {
-  std::string_view s(sci, static_cast<size_t>(sci_end - sci));
-  std::string out;
-  if (s[0] == '-') {
-    out += '-';
-    s.remove_prefix(1);
-  }
-  size_t e = s.find('e');
+// Writes into `out` (room for 64 bytes) and returns the end: numbers are most of a drawn
+// book's text, so no string is made per number.
+static char* layout_float(const char* sci, const char* sci_end, int max_point, int min_kk, char* out) {
+  const char* s = sci;
+  if (*s == '-') *out++ = *s++;
+  const char* e = static_cast<const char*>(std::memchr(s, 'e', static_cast<size_t>(sci_end - s)));
   int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exp);
-  std::string digits;
-  for (size_t i = 0; i < e; ++i)
-    if (s[i] != '.') digits += s[i];
-  int length = static_cast<int>(digits.size());
+  std::from_chars(e + 1 + (e[1] == '+'), sci_end, exp);
+  char digits[24];
+  int length = 0;
+  for (const char* q = s; q < e; ++q)
+    if (*q != '.') digits[length++] = *q;
   int kk = exp + 1;  // value is in [10^(kk-1), 10^kk)
   if (length <= kk && kk <= max_point) {
-    out += digits;
-    out.append(static_cast<size_t>(kk - length), '0');
-    out += ".0";
+    out = std::copy_n(digits, length, out);
+    out = std::fill_n(out, kk - length, '0');
+    *out++ = '.';
+    *out++ = '0';
   } else if (0 < kk && kk <= max_point) {
-    out += digits.substr(0, static_cast<size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(kk));
+    out = std::copy_n(digits, kk, out);
+    *out++ = '.';
+    out = std::copy_n(digits + kk, length - kk, out);
   } else if (min_kk < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-kk), '0');
-    out += digits;
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -kk, '0');
+    out = std::copy_n(digits, length, out);
   } else {
-    out += digits[0];
+    *out++ = digits[0];
     if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *out++ = '.';
+      out = std::copy_n(digits + 1, length - 1, out);
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *out++ = 'e';
+    out = std::to_chars(out, out + 8, kk - 1).ptr;
   }
   return out;
 }
 
+// The JSON text of a finite number into `buf` (64 bytes); returns the end.
+template <class F>
+static char* format_float(F v, char* buf) {
+  if (v == 0) {
+    const char* zero = std::signbit(v) ? "-0.0" : "0.0";
+    return std::copy_n(zero, std::strlen(zero), buf);
+  }
+  char sci[48];
+  auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  constexpr bool WIDE = sizeof(F) == sizeof(double);
+  return layout_float(sci, res.ptr, WIDE ? 16 : 13, WIDE ? -5 : -6, buf);
+}
+
 std::string format_json_f64(double v) {
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return layout_float(buf, res.ptr, 16, -5);
+  return std::string(buf, format_float(v, buf));
 }
 
 std::string format_json_f32(float v) {
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return layout_float(buf, res.ptr, 13, -6);
+  return std::string(buf, format_float(v, buf));
 }
 
 static void not_finite(JsonWriter& w) {
@@ -119,12 +135,14 @@ static void not_finite(JsonWriter& w) {
 
 void write_json(JsonWriter& w, double v) {
   if (!std::isfinite(v)) return not_finite(w);
-  w.out += format_json_f64(v);
+  char buf[64];
+  w.out.append(buf, format_float(v, buf));
 }
 
 void write_json(JsonWriter& w, float v) {
   if (!std::isfinite(v)) return not_finite(w);
-  w.out += format_json_f32(v);
+  char buf[64];
+  w.out.append(buf, format_float(v, buf));
 }
 
 template <class I>
