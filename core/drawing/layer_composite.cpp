@@ -182,18 +182,17 @@ VX_INLINE __m256i blend4(__m256i s, __m256i d) {
   } else if constexpr (M == BlendMode::Lighten) {
     return _mm256_max_epu16(_mm256_add_epi16(s, mul8v(d, isa)), _mm256_add_epi16(d, mul8v(s, ida)));
   } else {
-    // (1 - sa) d + (1 - da) s + B(s, d) regrouped, so that four products serve both branches:
-    // with T = 255 (s + d), P = sa d + da s and X = 2 s d - P, the sum is T + X where 2d < da
-    // and T - X - sa da elsewhere.
-    __m256i sum = _mm256_add_epi16(s, d);
-    __m256i t = _mm256_mullo_epi16(sum, full);
-    __m256i p = _mm256_add_epi16(_mm256_mullo_epi16(sa, d), _mm256_mullo_epi16(da, s));
-    __m256i x = _mm256_sub_epi16(_mm256_slli_epi16(_mm256_mullo_epi16(s, d), 1), p);
+    // (1 - sa) d + (1 - da) s + B(s, d) regrouped, so that three products serve both branches:
+    // with T = 255 (s + d), e = 2d - da and X = s e - sa d (= 2 s d - sa d - da s), the sum is
+    // T + X where 2d < da, that is where e < 0, and T - X - sa da elsewhere.
+    __m256i t = _mm256_mullo_epi16(_mm256_add_epi16(s, d), full);
+    __m256i e = _mm256_sub_epi16(_mm256_slli_epi16(d, 1), da);
+    __m256i x = _mm256_sub_epi16(_mm256_mullo_epi16(s, e), _mm256_mullo_epi16(sa, d));
     __m256i low = _mm256_add_epi16(t, x);
     __m256i high = _mm256_sub_epi16(_mm256_sub_epi16(t, x), _mm256_mullo_epi16(sa, da));
-    __m256i is_low = _mm256_cmpgt_epi16(da, _mm256_slli_epi16(d, 1));  // 2d < da
-    // The alpha lanes need no formula of their own: there d = da, so 2d < da never holds, and
-    // the high branch is 255 sa + 255 da - sa da, the reference's alpha before its rounding.
+    __m256i is_low = _mm256_srai_epi16(e, 15);
+    // The alpha lanes need no formula of their own: there d = da, so e >= 0, and the high
+    // branch is 255 sa + 255 da - sa da, the reference's alpha before its rounding.
     return div255v(_mm256_blendv_epi8(high, low, is_low));
   }
 }
