@@ -11,6 +11,7 @@
 // functions return false once an error is set; the first error ends the document.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -61,10 +62,21 @@ inline bool json_fail_peek(JsonReader& r, std::string_view text) {
   return json_fail_at(r, r.p < r.end ? r.p + 1 : r.end, text);
 }
 
-// Skips white space and returns the next byte, '\0' at the end of the text.
+// Skips white space and returns the next byte, '\0' at the end of the text. The indents of a
+// pretty-printed book (most of its white space) are skipped eight spaces at a time.
 inline char json_peek(JsonReader& r) {
-  while (r.p < r.end && (*r.p == ' ' || *r.p == '\n' || *r.p == '\t' || *r.p == '\r')) ++r.p;
-  return r.p < r.end ? *r.p : '\0';
+  while (r.p < r.end) {
+    const char c = *r.p;
+    if (c == '\n') {
+      ++r.p;
+      for (uint64_t w; r.end - r.p >= 8 && (std::memcpy(&w, r.p, 8), w == 0x2020202020202020ull);) r.p += 8;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++r.p;
+    } else {
+      return c;
+    }
+  }
+  return '\0';
 }
 
 // At '"': reads a string with its escapes, checking UTF-8.
@@ -225,9 +237,10 @@ struct ObjectFieldReader {
   int index = 0;
   bool matched = false;
   bool ok = true;
-  template <class X> void visit(const char* name, X& member) {
+  // Inlined into each key table, where `name` is a literal and its length known.
+  template <class X> [[gnu::always_inline]] void visit(const char* name, X& member) {
     int i = index++;
-    if (matched || key != name) return;
+    if (matched || key != std::string_view(name)) return;
     matched = true;
     if (seen >> i & 1) {
       json_peek(r);
@@ -237,10 +250,10 @@ struct ObjectFieldReader {
     seen |= uint64_t{1} << i;
     ok = json_colon(r) && read_json(r, member);
   }
-  template <class X> void required(const char* n, X& m) { visit(n, m); }
-  template <class X, class D> void defaulted(const char* n, X& m, const D&) { visit(n, m); }
-  template <class X> void optional(const char* n, X& m) { visit(n, m); }
-  template <class X> void optional_tail(const char* n, X& m) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void required(const char* n, X& m) { visit(n, m); }
+  template <class X, class D> [[gnu::always_inline]] void defaulted(const char* n, X& m, const D&) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void optional(const char* n, X& m) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void optional_tail(const char* n, X& m) { visit(n, m); }
 };
 
 // After the object: the first missing required key in table order; defaults for the rest.
