@@ -442,17 +442,20 @@ void write_json(JsonWriter& w, E v) {
 }
 
 namespace json_detail {
+// Inlined into each key table, where the names are literals of known length.
 struct FieldWriter {
   JsonWriter& w;
-  template <class X> void required(const char* n, const X& m) {
-    json_key(w, n);
+  template <class X> [[gnu::always_inline]] void required(const char* n, const X& m) {
+    json_key(w, std::string_view(n));
     write_json(w, m);
   }
-  template <class X, class D> void defaulted(const char* n, const X& m, const D&) { required(n, m); }
-  template <class X> void optional(const char* n, const X& m) {
+  template <class X, class D> [[gnu::always_inline]] void defaulted(const char* n, const X& m, const D&) {
+    required(n, m);
+  }
+  template <class X> [[gnu::always_inline]] void optional(const char* n, const X& m) {
     if (m) required(n, *m);
   }
-  template <class X> void optional_tail(const char* n, const X& m) { optional(n, m); }
+  template <class X> [[gnu::always_inline]] void optional_tail(const char* n, const X& m) { optional(n, m); }
 };
 }  // namespace json_detail
 
@@ -504,7 +507,7 @@ Status write_json_to(const T& value, const std::function<bool(std::string_view)>
 template <class T>
 Result<std::string> to_json(const T& value, size_t size_hint = 0) {
   JsonWriter w;
-  w.out.reserve(size_hint);
+  w.out.reserve(size_hint + 128);  // the writer asks for a little room past what it writes
   write_json(w, value);
   if (!w.error.empty()) return fail(std::move(w.error));
   return std::move(w.out);

@@ -13,9 +13,37 @@ namespace vx {
 
 // ---- Writer ----
 
-static void newline_indent(JsonWriter& w) {
-  w.out += '\n';
-  w.out.append(w.first.size() * 2, ' ');
+// A key of the tables: printable ASCII without quote or backslash, written as it is.
+static bool is_plain_key(std::string_view key) {
+  for (char c : key)
+    if (c < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x7F) return false;
+  return true;
+}
+
+// [","] a line break, the indent, then `"key": ` when a key is given, or `close`: one append,
+// as these pieces are most of the calls of a long book's text.
+static void next_line(JsonWriter& w, bool comma, std::string_view key, char close = 0) {
+  const size_t indent = w.first.size() * 2, at = w.out.size();
+  const size_t n = size_t(comma) + 1 + indent + (key.empty() ? 0 : key.size() + 4) + (close ? 1 : 0);
+  // Room for a fixed-size indent copy past the end (no call for the usual shallow indents).
+  w.out.resize_and_overwrite(at + n + 32, [&](char* p, size_t) {
+    char* q = p + at;
+    if (comma) *q++ = ',';
+    *q++ = '\n';
+    if (indent <= 32) std::memset(q, ' ', 32);
+    else std::memset(q, ' ', indent);
+    q += indent;
+    if (!key.empty()) {
+      *q++ = '"';
+      std::memcpy(q, key.data(), key.size());
+      q += key.size();
+      *q++ = '"';
+      *q++ = ':';
+      *q++ = ' ';
+    }
+    if (close) *q++ = close;
+    return at + n;
+  });
 }
 
 void json_begin_object(JsonWriter& w) {
@@ -24,19 +52,23 @@ void json_begin_object(JsonWriter& w) {
 }
 
 void json_key(JsonWriter& w, std::string_view key) {
-  if (!w.first.back()) w.out += ',';
+  const bool comma = !w.first.back();
   w.first.back() = 0;
-  newline_indent(w);
-  write_json(w, key);
-  w.out += ": ";
+  if (!key.empty() && is_plain_key(key)) {
+    next_line(w, comma, key);
+  } else {
+    next_line(w, comma, {});
+    write_json(w, key);
+    w.out += ": ";
+  }
   w.key = key;
 }
 
 void json_end_object(JsonWriter& w) {
   bool empty = w.first.back();
   w.first.pop_back();
-  if (!empty) newline_indent(w);
-  w.out += '}';
+  if (empty) w.out += '}';
+  else next_line(w, false, {}, '}');
 }
 
 void json_begin_array(JsonWriter& w) {
@@ -51,52 +83,65 @@ void json_flush(JsonWriter& w) {
 
 void json_element(JsonWriter& w) {
   if (w.sink && w.out.size() >= JSON_SINK_BYTES) json_flush(w);
-  if (!w.first.back()) w.out += ',';
+  const bool comma = !w.first.back();
   w.first.back() = 0;
-  newline_indent(w);
+  next_line(w, comma, {});
 }
 
 void json_end_array(JsonWriter& w) {
   bool empty = w.first.back();
   w.first.pop_back();
-  if (!empty) newline_indent(w);
-  w.out += ']';
+  if (empty) w.out += ']';
+  else next_line(w, false, {}, ']');
 }
 
 // Lays out shortest round-trip digits: plain notation for moderate exponents, else d.dddeN.
 // Limits: `max_point` digits before the point, `min_kk` how small a plain fraction may be.
-// Writes into `out` (room for 64 bytes) and returns the end: numbers are most of a drawn
-// book's text, so no string is made per number.
+// Writes into `out` and returns the end. Numbers are most of a drawn book's text: no string
+// is made per number, and every copy is of a fixed size (past the end of what counts), so none
+// is a call; `out` therefore needs FLOAT_ROOM bytes and `sci` 48.
+static constexpr size_t FLOAT_ROOM = 64;
 static char* layout_float(const char* sci, const char* sci_end, int max_point, int min_kk, char* out) {
   const char* s = sci;
   if (*s == '-') *out++ = *s++;
-  const char* e = static_cast<const char*>(std::memchr(s, 'e', static_cast<size_t>(sci_end - s)));
+  // The exponent ends the text: "e+07", "e-45", "e+308".
+  const char* e = sci_end - 1;
+  while (*e != 'e') --e;
   int exp = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), sci_end, exp);
-  char digits[24];
-  int length = 0;
-  for (const char* q = s; q < e; ++q)
-    if (*q != '.') digits[length++] = *q;
-  int kk = exp + 1;  // value is in [10^(kk-1), 10^kk)
+  for (const char* q = e + 2; q < sci_end; ++q) exp = exp * 10 + (*q - '0');
+  if (e[1] == '-') exp = -exp;
+  // At most 17 significant digits: "d" or "d.ddd".
+  char digits[48];
+  digits[0] = s[0];
+  std::memcpy(digits + 1, s + 2, 24);
+  const int length = s[1] == '.' ? int(e - s) - 1 : 1;
+  const int kk = exp + 1;  // value is in [10^(kk-1), 10^kk)
   if (length <= kk && kk <= max_point) {
-    out = std::copy_n(digits, length, out);
-    out = std::fill_n(out, kk - length, '0');
+    std::memcpy(out, digits, 24);
+    out += length;
+    std::memset(out, '0', 16);
+    out += kk - length;
     *out++ = '.';
     *out++ = '0';
   } else if (0 < kk && kk <= max_point) {
-    out = std::copy_n(digits, kk, out);
+    std::memcpy(out, digits, 24);
+    out += kk;
     *out++ = '.';
-    out = std::copy_n(digits + kk, length - kk, out);
+    std::memcpy(out, digits + kk, 24);
+    out += length - kk;
   } else if (min_kk < kk && kk <= 0) {
     *out++ = '0';
     *out++ = '.';
-    out = std::fill_n(out, -kk, '0');
-    out = std::copy_n(digits, length, out);
+    std::memset(out, '0', 8);
+    out += -kk;
+    std::memcpy(out, digits, 24);
+    out += length;
   } else {
     *out++ = digits[0];
     if (length > 1) {
       *out++ = '.';
-      out = std::copy_n(digits + 1, length - 1, out);
+      std::memcpy(out, digits + 1, 24);
+      out += length - 1;
     }
     *out++ = 'e';
     out = std::to_chars(out, out + 8, kk - 1).ptr;
@@ -104,27 +149,37 @@ static char* layout_float(const char* sci, const char* sci_end, int max_point, i
   return out;
 }
 
-// The JSON text of a finite number into `buf` (64 bytes); returns the end.
+// The JSON text of a finite number into `buf` (FLOAT_ROOM bytes); returns the end.
 template <class F>
 static char* format_float(F v, char* buf) {
   if (v == 0) {
-    const char* zero = std::signbit(v) ? "-0.0" : "0.0";
-    return std::copy_n(zero, std::strlen(zero), buf);
+    const bool minus = std::signbit(v);
+    std::memcpy(buf, minus ? "-0.0" : "0.0", 4);
+    return buf + (minus ? 4 : 3);
   }
-  char sci[48];
-  auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  char sci[48] = {};
+  auto res = std::to_chars(sci, sci + 40, v, std::chars_format::scientific);
   constexpr bool WIDE = sizeof(F) == sizeof(double);
   return layout_float(sci, res.ptr, WIDE ? 16 : 13, WIDE ? -5 : -6, buf);
 }
 
+// Straight into the text: room for any number, then cut to what was written.
+template <class F>
+static void append_float(std::string& out, F v) {
+  const size_t at = out.size();
+  out.resize_and_overwrite(at + FLOAT_ROOM, [&](char* p, size_t) { return size_t(format_float(v, p + at) - p); });
+}
+
 std::string format_json_f64(double v) {
-  char buf[64];
-  return std::string(buf, format_float(v, buf));
+  std::string out;
+  append_float(out, v);
+  return out;
 }
 
 std::string format_json_f32(float v) {
-  char buf[64];
-  return std::string(buf, format_float(v, buf));
+  std::string out;
+  append_float(out, v);
+  return out;
 }
 
 static void not_finite(JsonWriter& w) {
@@ -135,14 +190,12 @@ static void not_finite(JsonWriter& w) {
 
 void write_json(JsonWriter& w, double v) {
   if (!std::isfinite(v)) return not_finite(w);
-  char buf[64];
-  w.out.append(buf, format_float(v, buf));
+  append_float(w.out, v);
 }
 
 void write_json(JsonWriter& w, float v) {
   if (!std::isfinite(v)) return not_finite(w);
-  char buf[64];
-  w.out.append(buf, format_float(v, buf));
+  append_float(w.out, v);
 }
 
 template <class I>
