@@ -25,7 +25,7 @@ Desktop load_module(const std::filesystem::path& module, SDL_Window* window) {
   auto entry = handle ? reinterpret_cast<DesktopModuleEntry>(::dlsym(handle, DESKTOP_MODULE_ENTRY)) : nullptr;
   if (handle && !entry) why = "the module has no entry";
   if (!entry) {
-    std::fprintf(stderr, "vexlen: no file dialogs or clipboard: %s\n", why ? why : "unknown error");
+    std::fprintf(stderr, "Vexlen: no file dialogs or clipboard: %s\n", why ? why : "unknown error");
     return null_desktop();
   }
   Desktop d;
