@@ -72,6 +72,20 @@ double largest_raster_mib() {
   return mib;
 }
 
+// The largest entry of a ZIP archive's bytes, in MiB (the archives written hold no comment).
+double largest_zip_entry_mib(const std::string& zip) {
+  auto u16 = [&](size_t at) { return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (zip.size() < 22) return 0;
+  const size_t end = zip.size() - 22;
+  size_t at = u32(end + 16), largest = 0;
+  for (uint32_t n = u16(end + 10); n > 0 && at + 46 <= zip.size(); --n) {
+    largest = std::max<size_t>(largest, u32(at + 20));
+    at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+  }
+  return double(largest) / (1 << 20);
+}
+
 // The export with the renderer timed on its own; writing is timed by writing the same bytes
 // once more through the same atomic writer, and encoding is what is left.
 void run_export(benchmark::State& state, vx::ExportFormat format, const char* name) {
@@ -80,7 +94,7 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
   request.output_path = path;
   request.format = format;
   request.dpi = DPI;
-  double render = 0, encode = 0, write = 0, peak = 0, base = 0, output = 0;
+  double render = 0, encode = 0, write = 0, peak = 0, base = 0, output = 0, process_peak = 0, largest_entry = 0;
   std::vector<std::filesystem::path> files;
   // What one render needs on its own (the page raster and the renderer's working rasters), to
   // tell the export's own memory from the renderer's.
@@ -102,7 +116,8 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
     auto start = Clock::now();
     auto result = vx::export_project(book(), request, r);
     double total = seconds_since(start);
-    peak = peak_memory_mib() - base;
+    process_peak = peak_memory_mib();
+    peak = process_peak - base;
     if (!result) {
       state.SkipWithError(result.error().c_str());
       break;
@@ -112,6 +127,7 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
       std::ifstream in(file, std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), {});
       bytes_out += double(bytes.size());
+      if (format == vx::ExportFormat::Cbz) largest_entry = std::max(largest_entry, largest_zip_entry_mib(bytes));
       auto w = Clock::now();
       (void)vx::write_export_file(file, bytes);
       written += seconds_since(w);
@@ -127,8 +143,12 @@ void run_export(benchmark::State& state, vx::ExportFormat format, const char* na
   state.counters["encode_s"] = (encode - render) / n;
   state.counters["write_s"] = write / n;
   state.counters["peak_MiB"] = peak;
+  state.counters["process_peak_MiB"] = process_peak;  // the whole process, book and fonts included
   state.counters["render_peak_MiB"] = render_peak;
   state.counters["raster_MiB"] = largest_raster_mib();
+  // What an archive export may hold at its peak: one page raster, the largest encoded page and
+  // 64 MiB for the rest of the process.
+  if (format == vx::ExportFormat::Cbz) state.counters["allowed_process_peak_MiB"] = largest_raster_mib() + largest_entry + 64;
   state.counters["output_MiB"] = output;
 }
 

@@ -1,18 +1,30 @@
 // Start-up and canvas frame costs of the program.
 //
+// WholeProcessStartup starts the program as a process of its own, in English and Japanese,
+// beside a bare SDL2 + ImGui window process: what the user waits for, libraries included.
+//
 // StartupToFirstFrame runs the real shell in-process: from before the window system starts
 // to the moment the first frame has been drawn and shown (the next frame begins), beside the
 // same for a bare SDL2 + ImGui window that draws nothing of its own. Process creation and
-// dynamic linking come before main() and are not counted. The window benchmarks need an X
+// dynamic linking come before main() and are not counted here (WholeProcessStartup counts them). The window benchmarks need an X
 // display (run under xvfb-run); without one they report an error and are skipped.
 //
 // CanvasFrame times one frame of the editor with a busy page fitted on the canvas: the update
 // with every overlay, laid out and tessellated by ImGui, without a window (Headless), and in
 // the real window including OpenGL drawing and the buffer swap (Window).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +33,7 @@
 #include "imgui.h"
 #include "ui/app/app_test_support.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/ui_fonts.h"
 #include "core/export/font_set.h"
@@ -97,6 +110,100 @@ void BM_StartupToFirstFrame_BareImGuiWindow(benchmark::State& state) {
   run_startup(state, [] { return FrameUpdate([](ShellFrame&) {}); });
 }
 BENCHMARK(BM_StartupToFirstFrame_BareImGuiWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- The whole process ----
+//
+// From before the process is made to the start of its second frame, as a user waits for the
+// program: loading and relocating its shared libraries included. The program (linked as the
+// program is, ended at its first shown frame) in English and in Japanese, beside a bare SDL2 +
+// ImGui window that links nothing else, all in turn in one run; medians of the runs.
+
+long long monotonic_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+std::filesystem::path beside_this_program(const char* name) {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+// Milliseconds from the spawn of `program` (with XDG_CONFIG_HOME at `config_home` when given)
+// to the clock it printed; negative when it failed.
+double spawn_to_first_frame_ms(const std::filesystem::path& program, const std::string& config_home) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("XDG_CONFIG_HOME=")) env_text.emplace_back(*e);
+  if (!config_home.empty()) env_text.push_back("XDG_CONFIG_HOME=" + config_home);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = 0;
+  const long long started = monotonic_ns();
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  const long long shown = std::atoll(text.c_str());
+  return shown > started ? double(shown - started) / 1e6 : -1;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void BM_WholeProcessStartup(benchmark::State& state) {
+  if (!have_display(state)) return;
+  const auto program = beside_this_program("vx_first_frame_vexlen");
+  const auto bare = beside_this_program("vx_first_frame_bare");
+  // A settings folder per interface language, with nothing in it but that language.
+  const auto settings = std::filesystem::temp_directory_path() / ("vx-bench-startup-" + std::to_string(getpid()));
+  std::string homes[2];
+  const char* langs[2] = {"en", "ja"};
+  for (int i = 0; i < 2; ++i) {
+    homes[i] = (settings / langs[i]).string();
+    std::filesystem::create_directories(settings / langs[i] / "Vexlen");
+    AppPrefs prefs = AppPrefs::create_default();
+    prefs.lang = langs[i];
+    save_prefs_to(settings / langs[i] / "Vexlen" / "prefs.json", prefs);
+  }
+  std::vector<double> bare_ms, english_ms, japanese_ms;
+  for (auto _ : state) {
+    const double b = spawn_to_first_frame_ms(bare, homes[0]);
+    const double en = spawn_to_first_frame_ms(program, homes[0]);
+    const double ja = spawn_to_first_frame_ms(program, homes[1]);
+    if (b < 0 || en < 0 || ja < 0) {
+      state.SkipWithError("a start-up probe failed");
+      break;
+    }
+    bare_ms.push_back(b), english_ms.push_back(en), japanese_ms.push_back(ja);
+    state.SetIterationTime((b + en + ja) / 1000);
+  }
+  std::filesystem::remove_all(settings);
+  const double b = median(bare_ms), en = median(english_ms), ja = median(japanese_ms);
+  state.counters["bare_ms"] = b;
+  state.counters["english_ms"] = en;
+  state.counters["japanese_ms"] = ja;
+  state.counters["english_ratio"] = b > 0 ? en / b : 0;
+  state.counters["japanese_ratio"] = b > 0 ? ja / b : 0;
+  state.counters["goal_ratio"] = 2;
+}
+BENCHMARK(BM_WholeProcessStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The sample's first page crowded with lettering, strokes and every guide.
 ComicProject busy_book() {

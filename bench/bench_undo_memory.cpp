@@ -1,6 +1,6 @@
-// Heap held by undo snapshots of the picture-heavy benchmark book: 40 snapshots, each followed
-// by an edit of one layer (a stroke drawn) as the editor takes them, beside the heap of the one
-// book. Heap bytes are counted by this binary's own operator new. Goal: the book with its 40
+// Heap held by undo snapshots of the picture-heavy and the stroke-heavy benchmark book: 40
+// snapshots, each followed by an edit of one layer (a stroke drawn) as the editor takes them,
+// beside the heap of the one book. Heap bytes are counted by this binary's own operator new. Goal: the book with its 40
 // snapshots within 1.2 times the book alone.
 #include <malloc.h>
 
@@ -56,17 +56,22 @@ namespace {
 
 constexpr int SNAPSHOTS = 40;
 
-void BM_UndoSnapshotsHeap(benchmark::State& state) {
+enum class Edits { LayersInTurn, SameLayer };
+
+// The heap of `make_book()`'s book with 40 snapshots, each followed by one stroke drawn on one
+// layer: on the layers of the pages in turn, or always on the same layer.
+template <class MakeBook>
+void undo_snapshots_heap(benchmark::State& state, MakeBook make_book, Edits edits) {
   for (auto _ : state) {
     const int64_t before = live_bytes.load();
-    vx::ComicProject book = vx::bench::make_heavy_book();
+    vx::ComicProject book = make_book();
     const int64_t book_bytes = live_bytes.load() - before;
     std::vector<vx::ComicProject> undo;
     for (int i = 0; i < SNAPSHOTS; ++i) {
       book.end_list_loans();  // as the interface does between frames
       undo.push_back(book);
-      // The edit the snapshot was taken for: one stroke on one layer of one page.
-      vx::ComicLayer& layer = book.pages[size_t(i) % book.pages.size()].layers[size_t(i) % 3];
+      const size_t k = edits == Edits::SameLayer ? 0 : size_t(i);
+      vx::ComicLayer& layer = book.pages[k % book.pages.size()].layers[k % 3];
       layer.strokes.push_back({vx::Uuid::create(), vx::BrushTip::Pen, "#17263C", 4, 1, 0.4f,
                                std::vector<vx::StrokePoint>(64, {3.5f, 4.25f, 0.7f})});
     }
@@ -78,6 +83,20 @@ void BM_UndoSnapshotsHeap(benchmark::State& state) {
     benchmark::DoNotOptimize(undo.data());
   }
 }
+
+void BM_UndoSnapshotsHeap(benchmark::State& state) {
+  undo_snapshots_heap(state, vx::bench::make_heavy_book, Edits::LayersInTurn);
+}
 BENCHMARK(BM_UndoSnapshotsHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UndoSnapshotsHeap_StrokeBook_LayersInTurn(benchmark::State& state) {
+  undo_snapshots_heap(state, vx::bench::make_stroke_book, Edits::LayersInTurn);
+}
+BENCHMARK(BM_UndoSnapshotsHeap_StrokeBook_LayersInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UndoSnapshotsHeap_StrokeBook_SameLayer(benchmark::State& state) {
+  undo_snapshots_heap(state, vx::bench::make_stroke_book, Edits::SameLayer);
+}
+BENCHMARK(BM_UndoSnapshotsHeap_StrokeBook_SameLayer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

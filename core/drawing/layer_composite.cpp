@@ -182,22 +182,26 @@ VX_INLINE __m256i blend4(__m256i s, __m256i d) {
   } else if constexpr (M == BlendMode::Lighten) {
     return _mm256_max_epu16(_mm256_add_epi16(s, mul8v(d, isa)), _mm256_add_epi16(d, mul8v(s, ida)));
   } else {
-    __m256i base = _mm256_add_epi16(_mm256_mullo_epi16(isa, d), _mm256_mullo_epi16(ida, s));
-    __m256i low = _mm256_add_epi16(base, _mm256_slli_epi16(_mm256_mullo_epi16(s, d), 1));
-    __m256i rest = _mm256_mullo_epi16(_mm256_sub_epi16(da, d), _mm256_sub_epi16(sa, s));
-    __m256i high = _mm256_sub_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(sa, da)),
-                                    _mm256_slli_epi16(rest, 1));
-    __m256i is_low = _mm256_cmpgt_epi16(da, _mm256_slli_epi16(d, 1));  // 2d < da
-    __m256i colour = div255v(_mm256_blendv_epi8(high, low, is_low));
-    __m256i alpha = _mm256_sub_epi16(_mm256_add_epi16(sa, da), mul8v(sa, da));
-    return _mm256_blend_epi16(colour, alpha, 0x88);
+    // (1 - sa) d + (1 - da) s + B(s, d) regrouped, so that three products serve both branches:
+    // with T = 255 (s + d), e = 2d - da and X = s e - sa d (= 2 s d - sa d - da s), the sum is
+    // T + X where 2d < da, that is where e < 0, and T - X - sa da elsewhere.
+    __m256i t = _mm256_mullo_epi16(_mm256_add_epi16(s, d), full);
+    __m256i e = _mm256_sub_epi16(_mm256_slli_epi16(d, 1), da);
+    __m256i x = _mm256_sub_epi16(_mm256_mullo_epi16(s, e), _mm256_mullo_epi16(sa, d));
+    __m256i low = _mm256_add_epi16(t, x);
+    __m256i high = _mm256_sub_epi16(_mm256_sub_epi16(t, x), _mm256_mullo_epi16(sa, da));
+    __m256i is_low = _mm256_srai_epi16(e, 15);
+    // The alpha lanes need no formula of their own: there d = da, so e >= 0, and the high
+    // branch is 255 sa + 255 da - sa da, the reference's alpha before its rounding.
+    return div255v(_mm256_blendv_epi8(high, low, is_low));
   }
 }
 
-// The coverage of eight pixels, each over its four lanes: pixels 0-3 and 4-7.
+// The coverage of eight pixels, each over its four lanes, laid out as the pixels are unpacked
+// (within each 128-bit half): pixels 0, 1, 4, 5 and 2, 3, 6, 7.
 VX_INLINE void spread(__m128i cov8, __m256i& lo, __m256i& hi) {
-  const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-  const __m128i second = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
+  const __m128i second = _mm_setr_epi8(2, 2, 2, 2, 3, 3, 3, 3, 6, 6, 6, 6, 7, 7, 7, 7);
   lo = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov8, first));
   hi = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cov8, second));
 }
@@ -214,6 +218,7 @@ template <BlendMode M>
   const bool faded = job.opacity != 255;
   const __m256i opacity = _mm256_set1_epi16(job.opacity);
   const __m256i alpha_bytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* drow = target + y * target_row;
     const uint8_t* srow = source + y * source_row;
@@ -223,15 +228,17 @@ template <BlendMode M>
       __m256i s8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + 4 * x));
       // Clear source pixels, or no coverage, leave the target as it is in every mode.
       if (_mm256_testz_si256(s8, s8)) continue;
-      __m256i s_lo = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s8));
-      __m256i s_hi = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s8, 1));
+      // Unpacked within each 128-bit half (pixels 0, 1, 4, 5 and 2, 3, 6, 7), which the final
+      // pack undoes without crossing halves.
+      __m256i s_lo = _mm256_unpacklo_epi8(s8, zero);
+      __m256i s_hi = _mm256_unpackhi_epi8(s8, zero);
       if (mrow) {
         __m256i m_lo, m_hi;
         if (raster_mask) {  // the alpha bytes of an RGBA raster, at offset 3 of each pixel
           __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mrow + 4 * size_t(x) - 3));
           if (_mm256_testz_si256(px, alpha_bytes)) continue;
-          m_lo = alphas(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(px)));
-          m_hi = alphas(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(px, 1)));
+          m_lo = alphas(_mm256_unpacklo_epi8(px, zero));
+          m_hi = alphas(_mm256_unpackhi_epi8(px, zero));
         } else {
           __m128i cov = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mrow + x));
           if (_mm_testz_si128(cov, cov)) continue;
@@ -245,9 +252,9 @@ template <BlendMode M>
         s_hi = mul8v(s_hi, opacity);
       }
       __m256i d8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drow + 4 * x));
-      __m256i r_lo = blend4<M>(s_lo, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d8)));
-      __m256i r_hi = blend4<M>(s_hi, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d8, 1)));
-      __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(r_lo, r_hi), 0xD8);
+      __m256i r_lo = blend4<M>(s_lo, _mm256_unpacklo_epi8(d8, zero));
+      __m256i r_hi = blend4<M>(s_hi, _mm256_unpackhi_epi8(d8, zero));
+      __m256i out = _mm256_packus_epi16(r_lo, r_hi);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(drow + 4 * x), out);
     }
     if (x < width) run_slow(job, x, y);

@@ -150,6 +150,30 @@ TEST(CompositePixmap, FastLoopsEqualReference) {
   }
 }
 
+// Every pair of source and target alpha, with colours at the ends and the middle of what each
+// alpha allows, through the eight-pixel loops and the reference: the alpha comes out of the
+// colour formulas in some loops, so each pair must be reached.
+TEST(CompositePixmap, FastLoopsEqualReferenceOverEveryAlphaPair) {
+  constexpr uint32_t W = 256 * 4, H = 256;
+  PagePixmap source = *PagePixmap::create(W, H), target = *PagePixmap::create(W, H);
+  auto colour = [](uint32_t a, uint32_t k, uint32_t c) { return uint8_t(k == 0 ? 0 : k == 1 ? a : k == 2 ? a / 2 : (a * (c + 1)) / 4); };
+  for (uint32_t y = 0; y < H; ++y)
+    for (uint32_t x = 0; x < W; ++x) {
+      const uint32_t sa = y, da = x / 4, k = x % 4;
+      uint8_t* s = &source.data[(size_t(y) * W + x) * 4];
+      uint8_t* d = &target.data[(size_t(y) * W + x) * 4];
+      for (uint32_t c = 0; c < 3; ++c) s[c] = colour(sa, k, c), d[c] = colour(da, 3 - k, c);
+      s[3] = uint8_t(sa), d[3] = uint8_t(da);
+    }
+  for (BlendMode mode : ALL_MODES)
+    for (double opacity : {1.0, 0.7}) {
+      PagePixmap fast = target, slow = target;
+      composite_pixmap(fast, source, opacity, mode);
+      composite_pixmap_slow(slow, source, opacity, mode);
+      EXPECT_TRUE(fast.data == slow.data) << "mode " << int(mode) << " opacity " << opacity;
+    }
+}
+
 // A box gives the whole composite's bytes inside it and leaves the rest alone, masks shifted
 // with it; boxes reaching past the rasters are cut.
 TEST(CompositePixmap, InABoxEqualsTheWholeCompositeThere) {

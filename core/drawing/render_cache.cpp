@@ -117,7 +117,9 @@ std::shared_ptr<const CoverageMask> keep_cached_mask(const Digest& key, Coverage
   Cache& c = cache();
   const size_t bytes = mask.data.size();
   auto shared = std::make_shared<const CoverageMask>(std::move(mask));
-  if (!c.enabled.load(std::memory_order_relaxed) || bytes > ENTRY_BYTES) return shared;
+  // A byte a pixel: kept for the raster sizes that are kept, never at print size, where a mask
+  // would stay in memory through a whole export beside the page being made.
+  if (!c.enabled.load(std::memory_order_relaxed) || bytes > ENTRY_BYTES / 4) return shared;
   Entry e{key, nullptr, shared, std::move(pins), bytes};
   std::lock_guard guard(c.lock);
   c.store(std::move(e));

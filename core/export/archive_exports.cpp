@@ -8,6 +8,7 @@
 #include "core/export/export_formats.h"
 #include "core/export/raster_exports.h"
 #include "core/export/text_exports.h"
+#include "core/export/zip_stream.h"
 #include "core/model/timestamp.h"
 #include "core/model/unicode_text.h"
 
@@ -117,10 +118,11 @@ static Status each_page_jpeg(const ExportJob& job, Take take) {
 
 ExportFiles export_cbz(const ExportJob& job) {
   const fs::path& target = job.request.output_path;
-  auto zip = ZipExport::create(target, archive_temp_path(target, "cbz.tmp"));
+  // Each page reaches the file as soon as it is encoded: one page's JPEG in memory at a time.
+  auto zip = ZipStream::create(target, archive_temp_path(target, "cbz.tmp"));
   if (!zip) return fail(zip.error());
   auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) {
-    return zip->add(page_picture_name(i + 1), std::move(jpeg), ZipMethod::Stored);
+    return zip->add(page_picture_name(i + 1), jpeg, ZipMethod::Stored);
   });
   if (!pages) return fail(pages.error());
   if (auto ok = zip->commit(); !ok) return fail(ok.error());
@@ -129,7 +131,7 @@ ExportFiles export_cbz(const ExportJob& job) {
 
 ExportFiles export_epub(const ExportJob& job) {
   const fs::path& target = job.request.output_path;
-  auto zip = ZipExport::create(target, archive_temp_path(target, "epub.tmp"));
+  auto zip = ZipStream::create(target, archive_temp_path(target, "epub.tmp"));
   if (!zip) return fail(zip.error());
   // Readers find the type by the first entry, which therefore stays uncompressed.
   if (auto ok = zip->add("mimetype", EPUB_MIMETYPE, ZipMethod::Stored); !ok) return fail(ok.error());
@@ -138,7 +140,7 @@ ExportFiles export_epub(const ExportJob& job) {
   std::string manifest, spine, nav;
   auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) -> Status {
     uint64_t n = i + 1;
-    if (auto ok = zip->add("OEBPS/images/" + page_picture_name(n), std::move(jpeg), ZipMethod::Stored); !ok)
+    if (auto ok = zip->add("OEBPS/images/" + page_picture_name(n), jpeg, ZipMethod::Stored); !ok)
       return ok;
     if (auto ok = zip->add("OEBPS/" + page_document_name(n), epub_page_document(*job.pages[i], n), ZipMethod::Deflated);
         !ok)

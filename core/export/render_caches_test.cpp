@@ -9,6 +9,7 @@
 
 #include "core/drawing/page_frames.h"
 #include "core/drawing/render_cache.h"
+#include "core/drawing/render_layer.h"
 #include "core/export/glyph_cache.h"
 #include "core/export/page_renderer.h"
 #include "core/export/picture_cache.h"
@@ -165,6 +166,22 @@ TEST(RenderCaches, SamplePageKeptAndFresh) {
   set_caches(true);
   ASSERT_TRUE(kept && fresh);
   EXPECT_TRUE(kept->data == fresh->data);
+}
+
+// Panel-clip masks are kept for screen renders, but not at print size: an export would hold
+// them beside every page it makes.
+TEST(RenderCaches, PrintSizeMasksAreNotKept) {
+  set_caches(true);
+  clear_render_cache();
+  const RasterSize a4_print = layer_raster_size(595, 842, 300.0f / 72), a4_screen = layer_raster_size(595, 842, 2);
+  const Digest print_key{1, 2}, screen_key{3, 4};
+  auto print = keep_cached_mask(print_key, *CoverageMask::create(a4_print.width, a4_print.height), {});
+  auto screen = keep_cached_mask(screen_key, *CoverageMask::create(a4_screen.width, a4_screen.height), {});
+  ASSERT_TRUE(print && screen);
+  EXPECT_EQ(print->width, a4_print.width);
+  EXPECT_EQ(find_cached_mask(print_key), nullptr);
+  EXPECT_EQ(find_cached_mask(screen_key), screen);
+  clear_render_cache();
 }
 
 TEST(PictureCache, BuffersAreKnownByIdentityNotAddress) {

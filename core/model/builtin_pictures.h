@@ -17,5 +17,9 @@ extern const std::array<std::span<const uint8_t>, 2> HARBOR_SPREADS;
 
 // The window icon: PNG, 1024 x 1024, RGBA.
 extern const std::span<const uint8_t> APP_ICON_PNG;
+// The same, made smaller and decoded when the program was built, for the window: straight
+// RGBA8, APP_ICON_RGBA_SIDE square, top row first. Start-up decodes nothing for its icon.
+extern const std::span<const uint8_t> APP_ICON_RGBA;
+extern const uint32_t APP_ICON_RGBA_SIDE;
 
 }  // namespace vx

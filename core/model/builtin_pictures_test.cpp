@@ -59,5 +59,20 @@ TEST(BuiltinPictures, AppIconIsSquareWithTransparentCorner) {
   EXPECT_EQ(info->corner_alpha, 0);
 }
 
+// The window's icon comes decoded with the program: square, transparent outside the tile,
+// opaque inside it, in straight colour (the tile is navy, not darkened by its alpha).
+TEST(BuiltinPictures, DecodedAppIconIsReadyForTheWindow) {
+  const uint32_t side = APP_ICON_RGBA_SIDE;
+  ASSERT_GE(side, 64u);
+  ASSERT_EQ(APP_ICON_RGBA.size(), size_t(side) * side * 4);
+  auto pixel = [&](uint32_t x, uint32_t y) { return &APP_ICON_RGBA[(size_t(y) * side + x) * 4]; };
+  EXPECT_EQ(pixel(0, 0)[3], 0);
+  EXPECT_EQ(pixel(side - 1, side - 1)[3], 0);
+  const uint8_t* inside = pixel(side / 2, side / 9);  // on the tile, above the balloon
+  EXPECT_EQ(inside[3], 255);
+  EXPECT_LT(inside[0], 96);
+  EXPECT_GT(inside[2], inside[0]);  // blue over red: the navy tile
+}
+
 }  // namespace
 }  // namespace vx

@@ -97,8 +97,15 @@ class CowVector {
   const_reverse_iterator crend() const { return rend(); }
   // Whether this object and `other` share one buffer (for tests and memory accounting).
   bool shares_with(const CowVector& other) const { return p_ && p_ == other.p_; }
-  // No reference or iterator taken for change is held any more: copies may share again.
-  void end_loans() { lent_ = false; }
+  // No reference or iterator taken for change is held any more: copies may share again. The
+  // elements' own loans end too where they have any; only a lent buffer can hold lent
+  // elements, and a lent buffer is this object's alone.
+  void end_loans() {
+    if constexpr (requires(T& t) { t.end_loans(); })
+      if (lent_ && p_)
+        for (T& item : *p_) item.end_loans();
+    lent_ = false;
+  }
   bool lent() const { return lent_; }
 
   // ---- Changing: this object's own buffer first ----

@@ -130,5 +130,33 @@ TEST(CowVector, PageCopiesShareUntilOneIsEdited) {
   EXPECT_EQ(*back, page);
 }
 
+// A snapshot taken before a change to a layer keeps the layer's strokes, but the points of the
+// strokes the change left alone stay shared: undo memory grows by what changed.
+TEST(CowVector, ChangingALayerCopiesNoPointsOfItsOtherStrokes) {
+  ComicProject book = ComicProject::create("B");
+  ComicLayer& layer = book.pages[0].layers[0];
+  layer.strokes.push_back(VectorStroke{Uuid::create(), BrushTip::Pen, "#000000", 2, 1, 0, {{1, 2, 1}, {3, 4, 1}}});
+  layer.strokes.push_back(VectorStroke{Uuid::create(), BrushTip::Pen, "#000000", 2, 1, 0, {{5, 6, 1}}});
+  // An edit through a reference into the points, as the first step of an undoable change.
+  StrokePoint& moved = book.pages[0].layers[0].strokes[0].points[1];
+  ComicProject before_edit = book;
+  moved.x = 30;
+  EXPECT_EQ(before_edit.pages[0].layers[0].strokes[0].points[1].x, 3);
+
+  book.end_list_loans();  // between frames, lent points included
+  ComicProject snapshot = book;
+  book.pages[0].layers[0].strokes.push_back(VectorStroke{Uuid::create(), BrushTip::Pen, "#000000", 2, 1, 0, {{7, 8, 1}}});
+  book.pages[0].layers[0].strokes[1].points.push_back({9, 9, 1});
+  const auto& kept = snapshot.pages[0].layers[0].strokes;
+  const auto& live = std::as_const(book).pages[0].layers[0].strokes;
+  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_FALSE(kept.shares_with(live));
+  EXPECT_TRUE(kept[0].points.shares_with(live[0].points));
+  EXPECT_FALSE(kept[1].points.shares_with(live[1].points));
+  EXPECT_EQ(kept[1].points.size(), 1u);
+  EXPECT_EQ(kept[0].points[1].x, 30);
+}
+
 }  // namespace
 }  // namespace vx

@@ -35,35 +35,41 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, uint64_
   if (!S_ISREG(st.st_mode)) return fail(NOT_A_REGULAR_FILE);
   if (static_cast<uint64_t>(st.st_size) > max_bytes)
     return fail(fmt::format("the file is larger than {} bytes", max_bytes));
-  // Regular files ignore O_NONBLOCK; the size may still change while we read.
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  // Regular files ignore O_NONBLOCK; the size may still change while we read. The bytes are
+  // read straight into the string's fresh room: zero-filling it first would cost more than the
+  // reading.
+  std::string bytes;
   size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (bytes.size() >= max_bytes + 1) break;
-      // Nearly always the end: asked of a small buffer, so that a file that did not grow is
-      // not followed by as many bytes again of room (tens of megabytes for a font).
-      char more[4096];
-      ssize_t n = ::read(f.fd, more, static_cast<size_t>(std::min<uint64_t>(sizeof more, max_bytes + 1 - used)));
+  int read_error = 0;
+  bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [&](char* room, size_t size) {
+    while (used < size) {
+      ssize_t n = ::read(f.fd, room + used, size - used);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return fail(errno_text(errno));
+        read_error = errno;
+        break;
       }
       if (n == 0) break;
-      bytes.append(more, static_cast<size_t>(n));
       used += static_cast<size_t>(n);
-      continue;
     }
-    ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
+    return used;
+  });
+  if (read_error) return fail(errno_text(read_error));
+  // Shorter than its size said: the file shrank while it was read, and this is all of it.
+  // Otherwise it may have grown: read on, a small buffer at a time, so that a file that did not
+  // grow (nearly always) is not followed by as many bytes again of room.
+  for (bool at_end = used < static_cast<size_t>(st.st_size); !at_end && used <= max_bytes;) {
+    char more[4096];
+    ssize_t n = ::read(f.fd, more, static_cast<size_t>(std::min<uint64_t>(sizeof more, max_bytes + 1 - used)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(errno_text(errno));
     }
-    if (n == 0) break;
+    at_end = n == 0;
+    bytes.append(more, static_cast<size_t>(n));
     used += static_cast<size_t>(n);
   }
   if (used > max_bytes) return fail(fmt::format("the file is larger than {} bytes", max_bytes));
-  bytes.resize(used);
   return bytes;
 }
 

@@ -11,6 +11,8 @@
 // functions return false once an error is set; the first error ends the document.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,10 +62,21 @@ inline bool json_fail_peek(JsonReader& r, std::string_view text) {
   return json_fail_at(r, r.p < r.end ? r.p + 1 : r.end, text);
 }
 
-// Skips white space and returns the next byte, '\0' at the end of the text.
+// Skips white space and returns the next byte, '\0' at the end of the text. The indents of a
+// pretty-printed book (most of its white space) are skipped eight spaces at a time.
 inline char json_peek(JsonReader& r) {
-  while (r.p < r.end && (*r.p == ' ' || *r.p == '\n' || *r.p == '\t' || *r.p == '\r')) ++r.p;
-  return r.p < r.end ? *r.p : '\0';
+  while (r.p < r.end) {
+    const char c = *r.p;
+    if (c == '\n') {
+      ++r.p;
+      for (uint64_t w; r.end - r.p >= 8 && (std::memcpy(&w, r.p, 8), w == 0x2020202020202020ull);) r.p += 8;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++r.p;
+    } else {
+      return c;
+    }
+  }
+  return '\0';
 }
 
 // At '"': reads a string with its escapes, checking UTF-8.
@@ -224,9 +237,10 @@ struct ObjectFieldReader {
   int index = 0;
   bool matched = false;
   bool ok = true;
-  template <class X> void visit(const char* name, X& member) {
+  // Inlined into each key table, where `name` is a literal and its length known.
+  template <class X> [[gnu::always_inline]] void visit(const char* name, X& member) {
     int i = index++;
-    if (matched || key != name) return;
+    if (matched || key != std::string_view(name)) return;
     matched = true;
     if (seen >> i & 1) {
       json_peek(r);
@@ -236,10 +250,10 @@ struct ObjectFieldReader {
     seen |= uint64_t{1} << i;
     ok = json_colon(r) && read_json(r, member);
   }
-  template <class X> void required(const char* n, X& m) { visit(n, m); }
-  template <class X, class D> void defaulted(const char* n, X& m, const D&) { visit(n, m); }
-  template <class X> void optional(const char* n, X& m) { visit(n, m); }
-  template <class X> void optional_tail(const char* n, X& m) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void required(const char* n, X& m) { visit(n, m); }
+  template <class X, class D> [[gnu::always_inline]] void defaulted(const char* n, X& m, const D&) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void optional(const char* n, X& m) { visit(n, m); }
+  template <class X> [[gnu::always_inline]] void optional_tail(const char* n, X& m) { visit(n, m); }
 };
 
 // After the object: the first missing required key in table order; defaults for the rest.
@@ -360,6 +374,11 @@ bool read_json(JsonReader& r, T& out) {
 struct JsonWriter {
   std::string out;
   std::string error;           // first failure (a number that has no JSON form)
+  // Where a long text goes while it is written (a save), so that it never lies whole in
+  // memory: `out` is handed over and emptied between array elements once it holds
+  // JSON_SINK_BYTES. False from the sink: stop handing over (the caller knows why).
+  std::function<bool(std::string_view)> sink;
+  bool sink_refused = false;
   std::vector<char> first;     // per open container: nothing written in it yet
   std::string_view key;        // the key being written, for the error text
 };
@@ -423,17 +442,20 @@ void write_json(JsonWriter& w, E v) {
 }
 
 namespace json_detail {
+// Inlined into each key table, where the names are literals of known length.
 struct FieldWriter {
   JsonWriter& w;
-  template <class X> void required(const char* n, const X& m) {
-    json_key(w, n);
+  template <class X> [[gnu::always_inline]] void required(const char* n, const X& m) {
+    json_key(w, std::string_view(n));
     write_json(w, m);
   }
-  template <class X, class D> void defaulted(const char* n, const X& m, const D&) { required(n, m); }
-  template <class X> void optional(const char* n, const X& m) {
+  template <class X, class D> [[gnu::always_inline]] void defaulted(const char* n, const X& m, const D&) {
+    required(n, m);
+  }
+  template <class X> [[gnu::always_inline]] void optional(const char* n, const X& m) {
     if (m) required(n, *m);
   }
-  template <class X> void optional_tail(const char* n, const X& m) { optional(n, m); }
+  template <class X> [[gnu::always_inline]] void optional_tail(const char* n, const X& m) { optional(n, m); }
 };
 }  // namespace json_detail
 
@@ -462,10 +484,30 @@ Result<T> parse_json(std::string_view text) {
 
 // Pretty-printed with two-space indent and no final line break. Fails, writing nothing, when
 // a value has no JSON form (a number that is not finite), naming the key.
+inline constexpr size_t JSON_SINK_BYTES = size_t{1} << 20;
+
+// Hands what `out` holds to the sink, if any, and empties it.
+void json_flush(JsonWriter& w);
+
+// The same text as to_json, handed to `sink` in pieces of about JSON_SINK_BYTES as it is
+// written. Fails with the writer's error (the sink may have been given part of the text); a
+// refusal of the sink stops the writing and is reported as success with `refused` set.
+template <class T>
+Status write_json_to(const T& value, const std::function<bool(std::string_view)>& sink, bool& refused) {
+  JsonWriter w;
+  w.sink = sink;
+  w.out.reserve(JSON_SINK_BYTES + (JSON_SINK_BYTES >> 2));
+  write_json(w, value);
+  if (!w.error.empty()) return fail(std::move(w.error));
+  json_flush(w);
+  refused = w.sink_refused;
+  return {};
+}
+
 template <class T>
 Result<std::string> to_json(const T& value, size_t size_hint = 0) {
   JsonWriter w;
-  w.out.reserve(size_hint);
+  w.out.reserve(size_hint + 128);  // the writer asks for a little room past what it writes
   write_json(w, value);
   if (!w.error.empty()) return fail(std::move(w.error));
   return std::move(w.out);

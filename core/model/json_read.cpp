@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <fast_float/fast_float.h>
+
 namespace vx {
 
 // ---- Positions and errors ----
@@ -199,7 +201,9 @@ bool json_parse_string(JsonReader& r, std::string& out) {
 
 // ---- Numbers ----
 
-bool json_parse_number(JsonReader& r, JsonNumber& out) {
+// Scans a number and reads its integer value; a fraction or exponent is left to the caller
+// (kind Float, `text` set), which reads it at the precision it wants.
+static bool scan_number(JsonReader& r, JsonNumber& out) {
   const char* start = r.p;
   bool negative = false;
   if (r.p < r.end && *r.p == '-') {
@@ -248,13 +252,19 @@ bool json_parse_number(JsonReader& r, JsonNumber& out) {
     // Too large for a 64-bit integer: read as a float, as the integer reading would overflow.
   }
   out.kind = JsonNumber::Kind::Float;
-  auto [ptr, ec] = std::from_chars(start, r.p, out.f);
-  if (ec == std::errc::result_out_of_range) {
-    std::string copy(out.text);
-    out.f = std::strtod(copy.c_str(), nullptr);  // underflow gives 0 or a subnormal
-    if (std::isinf(out.f)) return json_fail_here(r, "number out of range");
-  }
   return true;
+}
+
+// The nearest double to the scanned text; underflow gives 0 or a subnormal.
+static bool read_float_text(JsonReader& r, JsonNumber& n) {
+  fast_float::from_chars(n.text.data(), n.text.data() + n.text.size(), n.f);
+  if (std::isinf(n.f)) return json_fail_here(r, "number out of range");  // the text has digits only
+  return true;
+}
+
+bool json_parse_number(JsonReader& r, JsonNumber& out) {
+  if (!scan_number(r, out)) return false;
+  return out.kind != JsonNumber::Kind::Float || read_float_text(r, out);
 }
 
 // Rust-like display: shortest round-trip digits in plain notation, ".0" added to whole values.
@@ -462,16 +472,19 @@ bool read_json(JsonReader& r, double& out) {
 
 bool read_json(JsonReader& r, float& out) {
   JsonNumber n;
-  if (!read_number(r, n, "f32")) return false;
+  char c = json_peek(r);
+  if (c != '-' && (c < '0' || c > '9')) return json_invalid_type(r, "f32");
+  if (!scan_number(r, n)) return false;
   if (n.kind != JsonNumber::Kind::Float) {
     out = n.kind == JsonNumber::Kind::Signed ? float(n.i) : float(n.u);
     return true;
   }
-  // The nearest f32 to the written decimal, not to its f64 rounding.
-  auto [ptr, ec] = std::from_chars(n.text.data(), n.text.data() + n.text.size(), out);
-  if (ec == std::errc::result_out_of_range) {
-    if (std::fabs(n.f) > 1.0) return json_fail_here(r, fmt::format("invalid value: {}, expected f32", json_describe_number(n)));
-    out = static_cast<float>(n.f);  // underflow: zero or a subnormal
+  // The nearest f32 to the written decimal, not to its f64 rounding; underflow gives zero or
+  // a subnormal.
+  fast_float::from_chars(n.text.data(), n.text.data() + n.text.size(), out);
+  if (std::isinf(out)) {
+    if (!read_float_text(r, n)) return false;
+    return json_fail_here(r, fmt::format("invalid value: {}, expected f32", json_describe_number(n)));
   }
   return true;
 }

@@ -1,7 +1,9 @@
 #include "core/model/json.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,46 @@ TEST(Json, NumbersRoundTripShortest) {
   EXPECT_EQ(format_json_f32(0.7f), "0.7");
   EXPECT_EQ(format_json_f32(0.16f), "0.16");
   EXPECT_EQ(*parse_json<float>("0.7"), 0.7f);
+}
+
+// Every number the writer makes reads back to the same bits, at both widths and in every
+// notation (plain, small fractions, exponents, subnormals); floats are read as the nearest f32
+// to the decimal, not to its f64 rounding.
+TEST(Json, NumbersRoundTripBitForBit) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    float f = std::bit_cast<float>(uint32_t(rng()));
+    double d = std::bit_cast<double>(rng());
+    if (std::isfinite(f)) {
+      auto back = parse_json<float>(format_json_f32(f));
+      ASSERT_TRUE(back) << format_json_f32(f);
+      EXPECT_EQ(std::bit_cast<uint32_t>(*back), std::bit_cast<uint32_t>(f)) << format_json_f32(f);
+    }
+    if (std::isfinite(d)) {
+      auto back = parse_json<double>(format_json_f64(d));
+      ASSERT_TRUE(back) << format_json_f64(d);
+      EXPECT_EQ(std::bit_cast<uint64_t>(*back), std::bit_cast<uint64_t>(d)) << format_json_f64(d);
+    }
+  }
+  struct Case {
+    const char* text;
+    float v;
+  } f32s[] = {{"1.00000005960464477539062500001", 1.0000001f},  // just past the midpoint
+              {"1.0000000596046447753906249999", 1.0f},          // just short of it
+              {"1e-45", std::numeric_limits<float>::denorm_min()},
+              {"1e-50", 0.0f},
+              {"-0.0", -0.0f},
+              {"3.4028235e38", std::numeric_limits<float>::max()},
+              {"12", 12.0f}};
+  for (const Case& c : f32s) {
+    auto v = parse_json<float>(c.text);
+    ASSERT_TRUE(v) << c.text << ": " << v.error();
+    EXPECT_EQ(std::bit_cast<uint32_t>(*v), std::bit_cast<uint32_t>(c.v)) << c.text;
+  }
+  EXPECT_EQ(error_of<float>("3.5e38"), "invalid value: floating point `350000000000000000000000000000000000000.0`, "
+                                       "expected f32 at line 1 column 6");
+  EXPECT_EQ(error_of<float>("-1e400"), "number out of range at line 1 column 6");
+  EXPECT_EQ(error_of<double>("1e400"), "number out of range at line 1 column 5");
 }
 
 TEST(Json, NonFiniteNumberRefusesToWrite) {

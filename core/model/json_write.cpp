@@ -1,6 +1,7 @@
 // The pretty writer: two-space indent, shortest round-trip numbers, bulk string copies.
 #include "core/model/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,9 +13,37 @@ namespace vx {
 
 // ---- Writer ----
 
-static void newline_indent(JsonWriter& w) {
-  w.out += '\n';
-  w.out.append(w.first.size() * 2, ' ');
+// A key of the tables: printable ASCII without quote or backslash, written as it is.
+static bool is_plain_key(std::string_view key) {
+  for (char c : key)
+    if (c < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x7F) return false;
+  return true;
+}
+
+// [","] a line break, the indent, then `"key": ` when a key is given, or `close`: one append,
+// as these pieces are most of the calls of a long book's text.
+static void next_line(JsonWriter& w, bool comma, std::string_view key, char close = 0) {
+  const size_t indent = w.first.size() * 2, at = w.out.size();
+  const size_t n = size_t(comma) + 1 + indent + (key.empty() ? 0 : key.size() + 4) + (close ? 1 : 0);
+  // Room for a fixed-size indent copy past the end (no call for the usual shallow indents).
+  w.out.resize_and_overwrite(at + n + 32, [&](char* p, size_t) {
+    char* q = p + at;
+    if (comma) *q++ = ',';
+    *q++ = '\n';
+    if (indent <= 32) std::memset(q, ' ', 32);
+    else std::memset(q, ' ', indent);
+    q += indent;
+    if (!key.empty()) {
+      *q++ = '"';
+      std::memcpy(q, key.data(), key.size());
+      q += key.size();
+      *q++ = '"';
+      *q++ = ':';
+      *q++ = ' ';
+    }
+    if (close) *q++ = close;
+    return at + n;
+  });
 }
 
 void json_begin_object(JsonWriter& w) {
@@ -23,19 +52,23 @@ void json_begin_object(JsonWriter& w) {
 }
 
 void json_key(JsonWriter& w, std::string_view key) {
-  if (!w.first.back()) w.out += ',';
+  const bool comma = !w.first.back();
   w.first.back() = 0;
-  newline_indent(w);
-  write_json(w, key);
-  w.out += ": ";
+  if (!key.empty() && is_plain_key(key)) {
+    next_line(w, comma, key);
+  } else {
+    next_line(w, comma, {});
+    write_json(w, key);
+    w.out += ": ";
+  }
   w.key = key;
 }
 
 void json_end_object(JsonWriter& w) {
   bool empty = w.first.back();
   w.first.pop_back();
-  if (!empty) newline_indent(w);
-  w.out += '}';
+  if (empty) w.out += '}';
+  else next_line(w, false, {}, '}');
 }
 
 void json_begin_array(JsonWriter& w) {
@@ -43,72 +76,110 @@ void json_begin_array(JsonWriter& w) {
   w.first.push_back(1);
 }
 
+void json_flush(JsonWriter& w) {
+  if (w.sink && !w.sink_refused && !w.out.empty() && !w.sink(w.out)) w.sink_refused = true;
+  if (w.sink) w.out.clear();
+}
+
 void json_element(JsonWriter& w) {
-  if (!w.first.back()) w.out += ',';
+  if (w.sink && w.out.size() >= JSON_SINK_BYTES) json_flush(w);
+  const bool comma = !w.first.back();
   w.first.back() = 0;
-  newline_indent(w);
+  next_line(w, comma, {});
 }
 
 void json_end_array(JsonWriter& w) {
   bool empty = w.first.back();
   w.first.pop_back();
-  if (!empty) newline_indent(w);
-  w.out += ']';
+  if (empty) w.out += ']';
+  else next_line(w, false, {}, ']');
 }
 
 // Lays out shortest round-trip digits: plain notation for moderate exponents, else d.dddeN.
 // Limits: `max_point` digits before the point, `min_kk` how small a plain fraction may be.
-static std::string layout_float(const char* sci, const char* sci_end, int max_point, int min_kk) {
-  std::string_view s(sci, static_cast<size_t>(sci_end - sci));
-  std::string out;
-  if (s[0] == '-') {
-    out += '-';
-    s.remove_prefix(1);
-  }
-  size_t e = s.find('e');
+// Writes into `out` and returns the end. Numbers are most of a drawn book's text: no string
+// is made per number, and every copy is of a fixed size (past the end of what counts), so none
+// is a call; `out` therefore needs FLOAT_ROOM bytes and `sci` 48.
+static constexpr size_t FLOAT_ROOM = 64;
+static char* layout_float(const char* sci, const char* sci_end, int max_point, int min_kk, char* out) {
+  const char* s = sci;
+  if (*s == '-') *out++ = *s++;
+  // The exponent ends the text: "e+07", "e-45", "e+308".
+  const char* e = sci_end - 1;
+  while (*e != 'e') --e;
   int exp = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exp);
-  std::string digits;
-  for (size_t i = 0; i < e; ++i)
-    if (s[i] != '.') digits += s[i];
-  int length = static_cast<int>(digits.size());
-  int kk = exp + 1;  // value is in [10^(kk-1), 10^kk)
+  for (const char* q = e + 2; q < sci_end; ++q) exp = exp * 10 + (*q - '0');
+  if (e[1] == '-') exp = -exp;
+  // At most 17 significant digits: "d" or "d.ddd".
+  char digits[48];
+  digits[0] = s[0];
+  std::memcpy(digits + 1, s + 2, 24);
+  const int length = s[1] == '.' ? int(e - s) - 1 : 1;
+  const int kk = exp + 1;  // value is in [10^(kk-1), 10^kk)
   if (length <= kk && kk <= max_point) {
-    out += digits;
-    out.append(static_cast<size_t>(kk - length), '0');
-    out += ".0";
+    std::memcpy(out, digits, 24);
+    out += length;
+    std::memset(out, '0', 16);
+    out += kk - length;
+    *out++ = '.';
+    *out++ = '0';
   } else if (0 < kk && kk <= max_point) {
-    out += digits.substr(0, static_cast<size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(kk));
+    std::memcpy(out, digits, 24);
+    out += kk;
+    *out++ = '.';
+    std::memcpy(out, digits + kk, 24);
+    out += length - kk;
   } else if (min_kk < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-kk), '0');
-    out += digits;
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', 8);
+    out += -kk;
+    std::memcpy(out, digits, 24);
+    out += length;
   } else {
-    out += digits[0];
+    *out++ = digits[0];
     if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *out++ = '.';
+      std::memcpy(out, digits + 1, 24);
+      out += length - 1;
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *out++ = 'e';
+    out = std::to_chars(out, out + 8, kk - 1).ptr;
   }
   return out;
 }
 
+// The JSON text of a finite number into `buf` (FLOAT_ROOM bytes); returns the end.
+template <class F>
+static char* format_float(F v, char* buf) {
+  if (v == 0) {
+    const bool minus = std::signbit(v);
+    std::memcpy(buf, minus ? "-0.0" : "0.0", 4);
+    return buf + (minus ? 4 : 3);
+  }
+  char sci[48] = {};
+  auto res = std::to_chars(sci, sci + 40, v, std::chars_format::scientific);
+  constexpr bool WIDE = sizeof(F) == sizeof(double);
+  return layout_float(sci, res.ptr, WIDE ? 16 : 13, WIDE ? -5 : -6, buf);
+}
+
+// Straight into the text: room for any number, then cut to what was written.
+template <class F>
+static void append_float(std::string& out, F v) {
+  const size_t at = out.size();
+  out.resize_and_overwrite(at + FLOAT_ROOM, [&](char* p, size_t) { return size_t(format_float(v, p + at) - p); });
+}
+
 std::string format_json_f64(double v) {
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return layout_float(buf, res.ptr, 16, -5);
+  std::string out;
+  append_float(out, v);
+  return out;
 }
 
 std::string format_json_f32(float v) {
-  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return layout_float(buf, res.ptr, 13, -6);
+  std::string out;
+  append_float(out, v);
+  return out;
 }
 
 static void not_finite(JsonWriter& w) {
@@ -119,12 +190,12 @@ static void not_finite(JsonWriter& w) {
 
 void write_json(JsonWriter& w, double v) {
   if (!std::isfinite(v)) return not_finite(w);
-  w.out += format_json_f64(v);
+  append_float(w.out, v);
 }
 
 void write_json(JsonWriter& w, float v) {
   if (!std::isfinite(v)) return not_finite(w);
-  w.out += format_json_f32(v);
+  append_float(w.out, v);
 }
 
 template <class I>

@@ -93,6 +93,11 @@ template <class V, RecordOf<QuendaManifest> M> void json_fields(V& v, M& m) {
 }
 constexpr const char* json_record_name(const QuendaManifest*) { return "QuendaManifest"; }
 
+struct JsonWriter;
+// A book's pages as json.h writes any list, the same text, but made on several threads when
+// the pages hold many points (a drawn book): numbers are most of such a text.
+void write_json(JsonWriter& w, const std::vector<ComicPage>& pages);
+
 template <class V, RecordOf<ComicProject> P> void json_fields(V& v, P& p) {
   v.required("schemaVersion", p.schema_version);
   v.required("id", p.id);

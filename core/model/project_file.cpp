@@ -83,24 +83,6 @@ Result<std::string> read_project_bytes(const fs::path& path) {
 
 namespace {
 
-// Pictures dominate a book's size; reserving for them and a generous share of the pretty
-// printed records saves copying the whole text as it grows.
-size_t estimated_json_size(const ComicProject& p) {
-  size_t n = 4096 + p.script.size() * 512;
-  for (const auto& page : p.pages) {
-    n += 8192 + page.panels.size() * 640 + page.elements.size() * 1536;
-    if (page.reference_guide.image_b64) n += page.reference_guide.image_b64->size();
-    for (const auto& img : page.placed_images) n += img.data_b64.size() + 512;
-    for (const auto& layer : page.layers) {
-      n += 1024 + layer.patches.size() * 512;
-      if (layer.drawing_png_b64) n += layer.drawing_png_b64->size();
-      for (const auto* strokes : {&layer.strokes, &layer.mask_strokes})
-        for (const auto& s : *strokes) n += 512 + s.points.size() * 160;
-    }
-  }
-  return n;
-}
-
 // The name part of a temporary name, cut so that "{part}.{uuid}.tmp" fits a file name.
 std::string temp_name_part(const fs::path& target) {
   std::string name = target.filename().string();
@@ -223,6 +205,18 @@ FileSteps FileSteps::system() {
 
 std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target, std::string_view bytes,
                                                           const FileSteps& steps) {
+  return replace_file_atomically(
+      target,
+      [&](const std::function<bool(std::string_view)>& put) {
+        put(bytes);  // a failed write is reported by the write step
+        return true;
+      },
+      steps);
+}
+
+std::expected<void, ReplaceError> replace_file_atomically(
+    const fs::path& target, const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce,
+    const FileSteps& steps) {
   auto error = [](ReplaceStep step, std::string reason) {
     return std::unexpected(ReplaceError{step, std::move(reason)});
   };
@@ -257,14 +251,22 @@ std::expected<void, ReplaceError> replace_file_atomically(const fs::path& target
     ::unlink(temp.c_str());
     return error(step, std::move(reason));
   };
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = steps.write(f.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(ReplaceStep::Write, errno);
+  int write_error = 0;
+  auto put = [&](std::string_view bytes) {
+    for (size_t done = 0; done < bytes.size() && !write_error;) {
+      ssize_t n = steps.write(f.fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) write_error = errno;
+      else if (n == 0) write_error = EIO;  // no progress and no error: never spin
+      else done += static_cast<size_t>(n);
     }
-    if (n == 0) return abandon(ReplaceStep::Write, EIO);  // no progress and no error: never spin
-    done += static_cast<size_t>(n);
+    return !write_error;
+  };
+  const bool made = produce(put);
+  if (write_error) return abandon(ReplaceStep::Write, write_error);
+  if (!made) {
+    abandon(ReplaceStep::Write, 0);
+    return error(ReplaceStep::Write, "");
   }
   if (steps.fsync(f.fd) != 0) return abandon(ReplaceStep::Sync, errno);
   // Renamed while still locked, so that no cleanup takes the finished file for a leftover;
@@ -289,9 +291,18 @@ Status save_project(const ComicProject& project, const fs::path& path, const Fil
     fs::create_directories(folder, ec);
     if (ec) return fail(fmt::format("Could not create folder: {}", ec.message()));
   }
-  auto json = to_json(project, estimated_json_size(project));
-  if (!json) return fail(fmt::format("Failed to serialize .orrincomic project: {}", json.error()));
-  auto done = replace_file_atomically(path, *json, steps);
+  // Written to the file as it is made: a drawn book's text is several times its memory.
+  std::string unwritable;
+  auto done = replace_file_atomically(
+      path,
+      [&](const std::function<bool(std::string_view)>& put) {
+        bool refused = false;
+        Status written = write_json_to(project, put, refused);
+        if (!written) unwritable = written.error();
+        return bool(written);
+      },
+      steps);
+  if (!unwritable.empty()) return fail(fmt::format("Failed to serialize .orrincomic project: {}", unwritable));
   if (done) return {};
   const char* templ = "";
   switch (done.error().step) {

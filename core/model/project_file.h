@@ -118,6 +118,14 @@ std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem:
                                                           std::string_view bytes,
                                                           const FileSteps& steps = FileSteps::system());
 
+// The same, for a text made while it is written: `produce` hands it to `put` piece by piece
+// (put returns false once a write failed) and returns false when it cannot make the text,
+// which abandons the file as a failed write would, with the step Write and no reason.
+std::expected<void, ReplaceError> replace_file_atomically(
+    const std::filesystem::path& target,
+    const std::function<bool(const std::function<bool(std::string_view)>& put)>& produce,
+    const FileSteps& steps = FileSteps::system());
+
 // save_project with the system calls given.
 Status save_project(const ComicProject& project, const std::filesystem::path& path, const FileSteps& steps);
 

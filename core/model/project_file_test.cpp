@@ -201,6 +201,37 @@ TEST(ProjectFile, SaveFailuresNameTheStep) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"plain-file"});
 }
 
+// A long book reaches the file in pieces as its text is made, never as one text in memory; the
+// pieces make the same file as the whole text. A number with no JSON form found late in the
+// book fails the save and leaves the old file as it was.
+TEST(ProjectFile, SaveWritesTheTextAsItIsMade) {
+  TempFolder dir;
+  auto path = dir / "book.orrincomic";
+  ComicProject book = make_book();
+  for (int i = 0; i < 6; ++i)
+    book.pages[0].layers[0].strokes.push_back(
+        VectorStroke{Uuid::create(), BrushTip::Pen, "#000000", 2, 1, 0, std::vector<StrokePoint>(5000, {1.5f, 2.25f, 0.5f})});
+  std::vector<size_t> pieces;
+  FileSteps steps = FileSteps::system();
+  steps.write = [&pieces](int fd, const void* data, size_t size) {
+    pieces.push_back(size);
+    return ::write(fd, data, size);
+  };
+  ASSERT_TRUE(save_project(book, path, steps));
+  const std::string whole = *to_json(book);
+  ASSERT_GT(whole.size(), 3 * JSON_SINK_BYTES);
+  EXPECT_EQ(read_file_bytes(path), whole);
+  EXPECT_GE(pieces.size(), 3u);
+  for (size_t n : pieces) EXPECT_LT(n, 2 * JSON_SINK_BYTES);
+
+  book.pages[0].layers[0].strokes[5].points[4999].x = std::numeric_limits<float>::quiet_NaN();
+  auto r = save_project(book, path);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Failed to serialize .orrincomic project: Could not write `x`: the number is not finite");
+  EXPECT_EQ(read_file_bytes(path), whole);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.orrincomic"});
+}
+
 // The old file must survive every failing step, byte for byte (permissions cannot show this
 // when tests run as root, so the failures come through the system-call seam).
 TEST(ProjectFile, FailedSaveLeavesOldFileUntouched) {

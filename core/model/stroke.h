@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/cow_vector.h"
 #include "core/model/json_table.h"
 #include "core/model/uuid.h"
 
@@ -43,7 +44,11 @@ struct VectorStroke {
   float size = 0;                 // diameter in page units at pressure 1
   float opacity = 1;              // 0..1 factor on the colour's alpha (clamped when drawn)
   float taper = 0;                // 0..1 narrowing of both ends
-  std::vector<StrokePoint> points;  // drawing order; empty draws nothing
+  // Drawing order; empty draws nothing. Shared with the stroke's copies (undo snapshots of its
+  // layer) until changed, so a snapshot of a changed layer copies no points.
+  CowVector<StrokePoint> points;
+  // No reference into the points is held any more (see CowVector::end_loans).
+  void end_loans() { points.end_loans(); }
   bool operator==(const VectorStroke&) const = default;
 };
 

@@ -1,13 +1,42 @@
 // The window icon: a speech balloon holding a three-panel comic page, with a pen nib, on a
 // navy tile with rounded corners (transparent outside the tile).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "tools/assetgen/paint.h"
 #include "tools/assetgen/scenes.h"
 
 namespace vxgen {
 
-Bytes app_icon() {
+// Straight RGBA8 of a `side` x `side` copy of the picture, top row first.
+static Bytes straight_rgba(cairo_surface_t* picture, int side) {
+  Canvas small(side, side);
+  cairo_scale(small.cr, double(side) / ICON_SIZE, double(side) / ICON_SIZE);
+  cairo_set_source_surface(small.cr, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(small.cr), CAIRO_FILTER_BEST);
+  cairo_paint(small.cr);
+  cairo_surface_flush(small.surface);
+  const unsigned char* data = cairo_image_surface_get_data(small.surface);
+  const int stride = cairo_image_surface_get_stride(small.surface);
+  Bytes out(size_t(side) * side * 4);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      uint32_t px;
+      std::memcpy(&px, data + size_t(y) * stride + size_t(x) * 4, 4);
+      const uint32_t a = px >> 24;
+      auto channel = [&](int shift) {
+        const uint32_t c = px >> shift & 0xFF;
+        return uint8_t(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+      };
+      uint8_t* o = &out[(size_t(y) * side + x) * 4];
+      o[0] = channel(16), o[1] = channel(8), o[2] = channel(0), o[3] = uint8_t(a);
+    }
+  return out;
+}
+
+IconPictures app_icon() {
   const double S = ICON_SIZE, m = 56, r = 220;
   Canvas c(ICON_SIZE, ICON_SIZE);
   cairo_t* cr = c.cr;
@@ -157,7 +186,8 @@ Bytes app_icon() {
   cairo_set_line_width(cr, 22);
   cairo_stroke(cr);
   cairo_restore(cr);
-  return encode_png(c.surface, true);
+  cairo_surface_flush(c.surface);
+  return {encode_png(c.surface, true), straight_rgba(c.surface, ICON_RGBA_SIDE)};
 }
 
 }  // namespace vxgen

@@ -71,16 +71,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Bytes page, harbor[2], icon;
+  Bytes page, harbor[2], icon, icon_rgba;
   std::vector<Bytes> balloons(specs.size());
   // The big pictures first, so they do not end up alone on one thread at the end.
   std::vector<std::function<void()>> jobs = {
       [&] { page = sample_comic_page(); }, [&] { harbor[0] = harbor_spread(0); },
-      [&] { harbor[1] = harbor_spread(1); }, [&] { icon = app_icon(); }};
+      [&] { harbor[1] = harbor_spread(1); }, [&] {
+        IconPictures pictures = app_icon();
+        icon = std::move(pictures.png);
+        icon_rgba = std::move(pictures.rgba);
+      }};
   for (size_t i = 0; i < specs.size(); ++i) jobs.push_back([&, i] { balloons[i] = render_balloon(specs[i]); });
   run_parallel(jobs);
 
-  for (auto* b : {&page, &harbor[0], &harbor[1], &icon})
+  for (auto* b : {&page, &harbor[0], &harbor[1], &icon, &icon_rgba})
     if (b->empty()) {
       std::fprintf(stderr, "vx_asset_gen: a picture failed to encode\n");
       return 1;
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
       "inline constexpr std::size_t HARBOR_SPREAD_1_SIZE = " + std::to_string(harbor[0].size()) + ";\n"
       "inline constexpr std::size_t HARBOR_SPREAD_2_SIZE = " + std::to_string(harbor[1].size()) + ";\n"
       "inline constexpr std::size_t APP_ICON_SIZE = " + std::to_string(icon.size()) + ";\n"
+      "inline constexpr std::size_t APP_ICON_RGBA_SIZE = " + std::to_string(icon_rgba.size()) + ";\n"
+      "inline constexpr std::size_t APP_ICON_RGBA_SIDE = " + std::to_string(ICON_RGBA_SIDE) + ";\n"
       "inline constexpr std::size_t BALLOONS_SIZE = " + std::to_string(blob.size()) + ";\n\n"
       "struct BalloonEntry {\n  const char* id;\n  const char* name;\n  const char* category;\n"
       "  std::size_t offset, size;  // PNG bytes inside the balloon blob\n};\n\n"
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
 
   bool ok = write_file(out / "sample_comic_page.png", page) && write_file(out / "harbor_spread_1.webp", harbor[0]) &&
             write_file(out / "harbor_spread_2.webp", harbor[1]) && write_file(out / "app_icon.png", icon) &&
+            write_file(out / "app_icon.rgba", icon_rgba) &&
             write_file(out / "balloons.bin", blob) && write_file(out / "generated_assets.h", header.data(), header.size());
   if (!sheet.empty()) ok = ok && write_file(sheet, balloon_sheet(specs, 20, 150));
   if (!ok) {

@@ -10,6 +10,11 @@ inline constexpr int ICON_SIZE = 1024;
 
 Bytes sample_comic_page();        // PNG, RGB8
 Bytes harbor_spread(int which);   // lossy WebP; 0 = sunset chase, 1 = lighthouse at dusk
-Bytes app_icon();                 // PNG, RGBA8
+// The window icon: PNG, RGBA8, and ready for the window: straight RGBA8, ICON_RGBA_SIDE square.
+struct IconPictures {
+  Bytes png, rgba;
+};
+inline constexpr int ICON_RGBA_SIDE = 256;
+IconPictures app_icon();
 
 }  // namespace vxgen

@@ -6,21 +6,19 @@
 
 #include <SDL.h>
 
-#include "core/export/decode_image.h"
 #include "core/model/builtin_pictures.h"
 #include "ui/app/command_line.h"
-#include "ui/app/desktop_gtk.h"
+#include "ui/app/desktop_module.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/end_signals.h"
 #include "ui/app/shell.h"
 
 namespace vx {
 
-// The window icon, or none (the system's own) when the built-in picture does not decode.
+// The window icon, decoded when the program was built.
 static std::optional<ShellImage> app_icon() {
-  auto img = decode_picture_bytes(APP_ICON_PNG);
-  if (!img || !img->width || !img->height) return std::nullopt;
-  return ShellImage{img->width, img->height, std::move(img->pixels)};
+  if (APP_ICON_RGBA.size() != size_t(APP_ICON_RGBA_SIDE) * APP_ICON_RGBA_SIDE * 4) return std::nullopt;
+  return ShellImage{APP_ICON_RGBA_SIDE, APP_ICON_RGBA_SIDE, {APP_ICON_RGBA.begin(), APP_ICON_RGBA.end()}};
 }
 
 static int user_main(int argc, char** argv) {
@@ -38,7 +36,7 @@ static int user_main(int argc, char** argv) {
     start.screenshot_dir = cl.screenshot_dir;
     start.startup_file = cl.startup_file;
     start.textures = gl_texture_backend();
-    start.desktop = gtk_desktop(SDL_GL_GetCurrentWindow());  // the shell's window, current here
+    start.desktop = desktop_on_demand(SDL_GL_GetCurrentWindow());  // the shell's window, current here
     auto app = std::make_shared<EditorApp>(EditorApp::create(start));
     // A logout or `kill` ends the program with the book in its recovery draft, not behind the
     // unsaved-changes prompt.
