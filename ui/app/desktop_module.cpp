@@ -56,9 +56,9 @@ Desktop desktop_on_demand(SDL_Window* window, std::filesystem::path module) {
     const Desktop& s = loaded->get();
     return s.save_file ? s.save_file(r) : std::nullopt;
   };
-  d.pick_folder = [loaded] {
+  d.pick_folder = [loaded](const FileDialogRequest& r) {
     const Desktop& s = loaded->get();
-    return s.pick_folder ? s.pick_folder() : std::nullopt;
+    return s.pick_folder ? s.pick_folder(r) : std::nullopt;
   };
   d.clipboard_image = [loaded] {
     const Desktop& s = loaded->get();

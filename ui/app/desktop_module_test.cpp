@@ -59,7 +59,7 @@ TEST(DesktopModule, AMissingModuleAnswersNothing) {
   Desktop desktop = desktop_on_demand(nullptr, "/nonexistent/" + std::string(DESKTOP_MODULE_NAME));
   EXPECT_EQ(desktop.open_file(FileDialogRequest{}), std::nullopt);
   EXPECT_EQ(desktop.save_file(FileDialogRequest{}), std::nullopt);
-  EXPECT_EQ(desktop.pick_folder(), std::nullopt);
+  EXPECT_EQ(desktop.pick_folder(FileDialogRequest{}), std::nullopt);
   EXPECT_FALSE(desktop.clipboard_image());
   EXPECT_EQ(desktop.clipboard_text(), std::nullopt);
 }
