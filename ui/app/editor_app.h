@@ -332,6 +332,8 @@ struct EditorApp {
 
   // The page's composite, made on first demand and again after each change of the page.
   std::optional<Texture> page_texture(size_t page_index);
+  // Asks the worker for the page at its current revision unless that is shown or on its way.
+  void start_page_render(size_t page_index);
   // The page-strip thumbnail at its current revision, or the last finished one meanwhile.
   Texture page_thumbnail(size_t page_index);
   // Takes the renders the worker has finished into the page and thumbnail textures.

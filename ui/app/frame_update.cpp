@@ -235,6 +235,9 @@ void EditorApp::update(ShellFrame& frame) {
   else draw_editor_frame(*this, frame, pal, lang);
 
   watch_for_unmarked_changes();
+  // The canvas drew before this frame's edits: the page they changed starts rendering now,
+  // while the frame is drawn and swapped, and is ready for the next.
+  if (!reader_mode) start_page_render(current_page);
 
   // 11. CJK glyphs join the atlas once anything shown needs them, from the next frame on, in
   // the glyph forms of the interface's language.

@@ -116,16 +116,7 @@ std::optional<Texture> EditorApp::page_texture(size_t page_index) {
     surface.failed.reset();  // tried again on the next request
     return std::nullopt;
   }
-  if (!page_renders.pending(key)) {
-    PageRenderRequest r{key, page, canvas_page_dpi(page, textures.max_side), font_set, page_renderer};
-    // Patches only onto a texture nobody else holds: a holder keeps the picture it was given.
-    if (surface.texture && textures.update) {
-      auto entry = page_textures.find(page.id);
-      const long ours = 1 + (entry != page_textures.end() && entry->second.texture == surface.texture);
-      if (surface.texture.use_count() == ours) r.base = surface.picture;
-    }
-    page_renders.request(std::move(r), worker_wake.link());
-  }
+  start_page_render(page_index);
   const auto deadline = page_render_wait ? Clock::now() + *page_render_wait : Clock::time_point::max();
   if (page_renders.wait(key, deadline)) {
     take_page_renders();
@@ -139,6 +130,25 @@ std::optional<Texture> EditorApp::page_texture(size_t page_index) {
   // The last finished picture of the page until this one is in.
   if (const PageSurface& last = page_surfaces[page.id]; last.texture) return Texture(last.texture);
   return std::nullopt;
+}
+
+void EditorApp::start_page_render(size_t page_index) {
+  if (page_index >= project.pages.size() || !page_renderer) return;
+  const ComicPage& page = project.pages[page_index];
+  const uint64_t revision = revision_of(*this, page.id);
+  if (auto cached = page_textures.find(page.id); cached != page_textures.end() && cached->second.revision == revision)
+    return;
+  const PageRenderKey key{PageRenderKind::Canvas, page.id, revision, page_cache_generation};
+  if (page_renders.pending(key)) return;
+  if (auto it = page_surfaces.find(page.id); it != page_surfaces.end() && it->second.failed == key) return;
+  PageRenderRequest r{key, page, canvas_page_dpi(page, textures.max_side), font_set, page_renderer};
+  // Patches only onto a texture nobody else holds: a holder keeps the picture it was given.
+  if (auto it = page_surfaces.find(page.id); it != page_surfaces.end() && it->second.texture && textures.update) {
+    auto entry = page_textures.find(page.id);
+    const long ours = 1 + (entry != page_textures.end() && entry->second.texture == it->second.texture);
+    if (it->second.texture.use_count() == ours) r.base = it->second.picture;
+  }
+  page_renders.request(std::move(r), worker_wake.link());
 }
 
 Texture EditorApp::page_thumbnail(size_t page_index) {
