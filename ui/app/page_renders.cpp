@@ -113,6 +113,7 @@ struct PageRenders::State {
   std::optional<PageRenderKey> awaited;  // the interface waits for this one: no wake-up
   std::vector<std::vector<uint8_t>> spare;  // pixel memory the interface gave back
   bool started = false, stopping = false;
+  bool probing = false;  // kept frames may hold steps whose tiles are not yet known
   uint64_t pictures = 0;
   std::list<Sent> sent;  // the worker's own, most recent first
 
@@ -176,8 +177,19 @@ struct PageRenders::State {
   void run() {
     std::unique_lock guard(lock);
     for (;;) {
-      changed.wait(guard, [&] { return stopping || !queue.empty(); });
+      changed.wait(guard, [&] { return stopping || !queue.empty() || probing; });
       if (stopping) return;
+      if (queue.empty()) {
+        // Idle: find where the steps of the frames just made draw, a few at a time so that a
+        // new request waits little, and the first edit after a page is opened redraws only
+        // what it reaches.
+        guard.unlock();
+        const bool more = find_kept_step_tiles(2) > 0;
+        guard.lock();
+        probing = more;
+        if (!probing) changed.notify_all();
+        continue;
+      }
       auto pick = std::find_if(queue.begin(), queue.end(),
                                [](const Job& j) { return j.request.key.kind == PageRenderKind::Canvas; });
       if (pick == queue.end()) pick = queue.begin();
@@ -197,6 +209,7 @@ struct PageRenders::State {
       // A failure is taken at the next frame: waking for it would ask again at once, forever.
       const bool wake = !awaited_now && !result.error;
       running.reset();
+      probing = true;
       done.push_back(std::move(result));
       changed.notify_all();
       if (wake && job.wake) {
@@ -292,7 +305,7 @@ std::vector<PageRenderDone> PageRenders::take_done() {
 void PageRenders::wait_idle() {
   if (!state_) return;
   std::unique_lock guard(state_->lock);
-  state_->changed.wait(guard, [&] { return state_->queue.empty() && !state_->running; });
+  state_->changed.wait(guard, [&] { return state_->queue.empty() && !state_->running && !state_->probing; });
 }
 
 void PageRenders::recycle(std::vector<uint8_t>&& pixels) {

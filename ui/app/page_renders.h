@@ -5,7 +5,9 @@
 // picture; the worker renders, converts to straight alpha and hands back either the whole
 // picture or, when the caller's texture holds the picture it made last for that page, only the
 // tiles that differ from it. A finished render wakes the sleeping loop, unless the interface
-// is waiting for exactly that render (then it takes it in the same frame).
+// is waiting for exactly that render (then it takes it in the same frame). Idle, the worker
+// finds where the steps of the frames it kept draw, so the first edit of a page is as quick
+// as the next.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -93,7 +95,8 @@ class PageRenders {
   bool wait(const PageRenderKey& key, std::chrono::steady_clock::time_point deadline);
   // Every finished render not yet taken, in the order they finished.
   std::vector<PageRenderDone> take_done();
-  // Waits until nothing is queued or being rendered (tests and benchmarks).
+  // Waits until nothing is queued or being rendered, and the worker's idle work (finding where
+  // the kept frames' steps draw) is done: tests and benchmarks.
   void wait_idle();
   // Gives pixel memory back for the next answers.
   void recycle(std::vector<uint8_t>&& pixels);
