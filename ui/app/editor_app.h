@@ -334,6 +334,8 @@ struct EditorApp {
   std::optional<Texture> page_texture(size_t page_index);
   // Asks the worker for the page at its current revision unless that is shown or on its way.
   void start_page_render(size_t page_index);
+  // Whether the worker is rendering the page at its current revision for the canvas.
+  bool page_render_pending(size_t page_index) const;
   // The page-strip thumbnail at its current revision, or the last finished one meanwhile.
   Texture page_thumbnail(size_t page_index);
   // Takes the renders the worker has finished into the page and thumbnail textures.

@@ -114,6 +114,8 @@ struct PageRenders::State {
   std::vector<std::vector<uint8_t>> spare;  // pixel memory the interface gave back
   bool started = false, stopping = false;
   bool probing = false;  // kept frames may hold steps whose tiles are not yet known
+  // The size of the last canvas picture, whose rasters this thread keeps spare once idle.
+  std::optional<std::pair<uint32_t, uint32_t>> warm_size, warmed;
   uint64_t pictures = 0;
   std::list<Sent> sent;  // the worker's own, most recent first
 
@@ -147,6 +149,7 @@ struct PageRenders::State {
     }
     out.width = frame->width;
     out.height = frame->height;
+    warm_size = std::pair{frame->width, frame->height};
     out.pixels = take_spare();
     auto it = std::find_if(sent.begin(), sent.end(), [&](const Sent& s) { return s.page == r.key.page; });
     std::optional<std::vector<PixelPatch>> patches;
@@ -174,6 +177,18 @@ struct PageRenders::State {
     return out;
   }
 
+  // An edit's render takes a few rasters of the page's size (the layer grown, the fill source,
+  // the scratch of the tiles redrawn, the copy handed out): made now, while idle, and kept as
+  // this thread's spares, so that the first edit does not wait for fresh memory to be faulted in.
+  void keep_spare_rasters(std::pair<uint32_t, uint32_t> size) {
+    std::vector<PagePixmap> made;
+    for (int i = 0; i < SPARE_RASTERS; ++i)
+      if (std::optional<PagePixmap> p = PagePixmap::create(size.first, size.second)) made.push_back(std::move(*p));
+    for (PagePixmap& p : made) PagePixmap::recycle(std::move(p));
+    warmed = size;
+  }
+  static constexpr int SPARE_RASTERS = 4;
+
   void run() {
     std::unique_lock guard(lock);
     for (;;) {
@@ -185,6 +200,7 @@ struct PageRenders::State {
         // what it reaches.
         guard.unlock();
         const bool more = find_kept_step_tiles(2) > 0;
+        if (!more && warm_size && warm_size != warmed) keep_spare_rasters(*warm_size);
         guard.lock();
         probing = more;
         if (!probing) changed.notify_all();

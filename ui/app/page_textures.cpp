@@ -151,6 +151,12 @@ void EditorApp::start_page_render(size_t page_index) {
   page_renders.request(std::move(r), worker_wake.link());
 }
 
+bool EditorApp::page_render_pending(size_t page_index) const {
+  if (page_index >= project.pages.size()) return false;
+  const Uuid& id = project.pages[page_index].id;
+  return page_renders.pending({PageRenderKind::Canvas, id, revision_of(*this, id), page_cache_generation});
+}
+
 Texture EditorApp::page_thumbnail(size_t page_index) {
   if (page_index >= project.pages.size()) return nullptr;
   const ComicPage& page = project.pages[page_index];
