@@ -62,8 +62,8 @@ void take_canvas_render(EditorApp& app, PageRenderDone& done) {
   const std::string name = fmt::format("page_comp_{}_{}", key.page.to_string(), key.revision);
   if (done.base) {
     if (!patch_surface(app, surface, done)) {
-      // What the texture holds is not what the patches go onto: the next render is whole.
-      surface.texture.reset();
+      // What the texture holds is not what the patches go onto: it is shown until the next
+      // render, which is whole.
       surface.picture = 0;
       app.page_textures.erase(key.page);
       return;
@@ -116,9 +116,11 @@ std::optional<Texture> EditorApp::page_texture(size_t page_index) {
     surface.failed.reset();  // tried again on the next request
     return std::nullopt;
   }
-  start_page_render(page_index);
   const auto deadline = page_render_wait ? Clock::now() + *page_render_wait : Clock::time_point::max();
-  if (page_renders.wait(key, deadline)) {
+  // A second time when the answer's tiles could not be written in place: then it is whole.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    start_page_render(page_index);
+    if (!page_renders.wait(key, deadline)) break;
     take_page_renders();
     if (auto hit = exact()) return *hit;
     PageSurface& after = page_surfaces[page.id];

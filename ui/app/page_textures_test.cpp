@@ -199,6 +199,25 @@ TEST(PageTexturePatches, TheTextureHoldsTheFreshRender) {
   EXPECT_GT(ui.textures.updates, 0u);
 }
 
+// A texture that cannot be written in place is replaced by a whole upload of the new picture.
+TEST_F(PageTextures, TilesThatCannotBeWrittenGiveAWholeUpload) {
+  app.page_texture(0);
+  app.textures.update = [](TextureId, uint32_t, uint32_t, uint32_t, uint32_t, std::span<const uint8_t>) {
+    return false;
+  };
+  app.page_renderer = [](const ComicPage&, uint32_t, const FontSet&, bool) -> Result<PagePixmap> {
+    PagePixmap p = *PagePixmap::create(4, 6);
+    p.set_pixel_premultiplied(1, 1, {9, 9, 9, 255});
+    return p;
+  };
+  app.mark_changed();
+  auto tex = app.page_texture(0);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ((*tex)->name, name(0, 1));
+  EXPECT_EQ(ui.textures.uploads, (std::vector<std::string>{name(0, 0), name(0, 1)}));
+  EXPECT_EQ(ui.textures.pixels.at((*tex)->id).rgba[(1 * 4 + 1) * 4], 9);
+}
+
 TEST(PixelPatches, TileRectanglesMergeAlongRowsAndColumns) {
   PagePixmap was = *PagePixmap::create(70, 50), now = was;
   // Changed: tiles (1,0) and (1,1) (one column, two rows), and (3,2) and (4,2) (the last tile
