@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include <SDL.h>
+
 #include "core/drawing/page_frames.h"
 #include "core/drawing/render_cache.h"
 #include "core/export/balloon_assets.h"
@@ -197,6 +199,31 @@ TEST(PageTexturePatches, TheTextureHoldsTheFreshRender) {
   }
   EXPECT_EQ(ui.textures.uploads.size(), uploads);  // no whole page uploaded again
   EXPECT_GT(ui.textures.updates, 0u);
+}
+
+// A render the frame did not wait for wakes the sleeping loop; a failed one does not (the next
+// frame would ask again at once, and so on for ever).
+TEST_F(PageTextures, AFinishedRenderWakesTheLoopAndAFailedOneDoesNot) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  app.page_render_wait = std::chrono::microseconds(0);
+  for (bool failing : {false, true}) {
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    app.page_renderer = [&](const ComicPage&, uint32_t, const FontSet&, bool) -> Result<PagePixmap> {
+      released.wait_for(std::chrono::seconds(20));
+      if (failing) return fail("Pixmap alloc failed");
+      return *PagePixmap::create(4, 6);
+    };
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    app.mark_changed();
+    app.page_texture(0);
+    go.set_value();
+    testing::wait_for_page_renders(app);
+    SDL_Event ev;
+    const bool woken = SDL_PollEvent(&ev) && ev.type == SDL_USEREVENT;
+    EXPECT_EQ(woken, !failing) << (failing ? "failed" : "finished");
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A texture that cannot be written in place is replaced by a whole upload of the new picture.
