@@ -172,6 +172,9 @@ Texture EditorApp::page_thumbnail(size_t page_index) {
   take_page_renders();
   if (auto hit = exact()) return *hit;
   const PageRenderKey key{PageRenderKind::Thumbnail, page.id, revision, page_cache_generation};
+  // The canvas page first: the strip is drawn before the canvas asks, and a thumbnail the
+  // worker has begun is not put aside for it.
+  if (!reader_mode) start_page_render(current_page);
   if (!page_renders.pending(key))
     page_renders.request(PageRenderRequest{key, page, 92, font_set, nullptr}, worker_wake.link());
   if (!page_render_wait && page_renders.wait(key, Clock::time_point::max())) {

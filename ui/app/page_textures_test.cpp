@@ -2,8 +2,6 @@
 
 #include <future>
 
-#include <SDL.h>
-
 #include "core/drawing/page_frames.h"
 #include "core/drawing/render_cache.h"
 #include "core/export/balloon_assets.h"
@@ -204,8 +202,8 @@ TEST(PageTexturePatches, TheTextureHoldsTheFreshRender) {
 // A render the frame did not wait for wakes the sleeping loop; a failed one does not (the next
 // frame would ask again at once, and so on for ever).
 TEST_F(PageTextures, AFinishedRenderWakesTheLoopAndAFailedOneDoesNot) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
   app.page_render_wait = std::chrono::microseconds(0);
+  const std::shared_ptr<WakeLink> link = app.worker_wake.link();
   for (bool failing : {false, true}) {
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
@@ -214,16 +212,17 @@ TEST_F(PageTextures, AFinishedRenderWakesTheLoopAndAFailedOneDoesNot) {
       if (failing) return fail("Pixmap alloc failed");
       return *PagePixmap::create(4, 6);
     };
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const uint64_t before = [&] {
+      std::lock_guard lock(link->mutex);
+      return link->wakes;
+    }();
     app.mark_changed();
     app.page_texture(0);
     go.set_value();
     testing::wait_for_page_renders(app);
-    SDL_Event ev;
-    const bool woken = SDL_PollEvent(&ev) && ev.type == SDL_USEREVENT;
-    EXPECT_EQ(woken, !failing) << (failing ? "failed" : "finished");
+    std::lock_guard lock(link->mutex);
+    EXPECT_EQ(link->wakes - before, failing ? 0u : 1u) << (failing ? "failed" : "finished");
   }
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A texture that cannot be written in place is replaced by a whole upload of the new picture.
