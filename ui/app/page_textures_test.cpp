@@ -9,6 +9,7 @@
 #include "ui/app/app_test_support.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/picture_scaling.h"
+#include "ui/canvas/canvas_tools.h"
 
 namespace vx {
 namespace {
@@ -223,6 +224,32 @@ TEST_F(PageTextures, AFinishedRenderWakesTheLoopAndAFailedOneDoesNot) {
     std::lock_guard lock(link->mutex);
     EXPECT_EQ(link->wakes - before, failing ? 0u : 1u) << (failing ? "failed" : "finished");
   }
+}
+
+// The eyedropper renders the page on the interface thread: while the worker renders that page
+// (a heavy one), it picks nothing rather than hold the interface as long.
+TEST_F(PageTextures, TheEyedropperDoesNotWaitForAPageBeingRendered) {
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::atomic<int> calls = 0;
+  app.page_renderer = [&](const ComicPage&, uint32_t, const FontSet&, bool) -> Result<PagePixmap> {
+    if (++calls == 1) released.wait_for(std::chrono::seconds(20));
+    PagePixmap p = *PagePixmap::create(4, 6);
+    p.fill({10, 20, 30, 255});
+    return p;
+  };
+  app.page_render_wait = std::chrono::microseconds(0);
+  app.current_page = 0;
+  const std::string before = app.brush.color_hex;
+  app.page_texture(0);  // the worker holds it until `go`
+  pick_color_at(app, app.project.pages[0], {1, 1});
+  EXPECT_EQ(app.brush.color_hex, before);
+  EXPECT_LE(calls.load(), 1);  // the worker's render alone, begun or not
+  go.set_value();
+  testing::wait_for_page_renders(app);
+  app.page_texture(0);
+  pick_color_at(app, app.project.pages[0], {1, 1});
+  EXPECT_EQ(app.brush.color_hex, "#0A141E");
 }
 
 // A texture that cannot be written in place is replaced by a whole upload of the new picture.
