@@ -346,6 +346,33 @@ std::optional<PagePixmap> draw_page_frame(FrameInputs&& in) {
   return out;
 }
 
+size_t find_kept_step_tiles(size_t most) {
+  Frames& f = frames();
+  std::optional<KeptFrame> kept;
+  {
+    std::lock_guard guard(f.lock);
+    for (auto it = f.kept.begin(); it != f.kept.end() && !kept; ++it)
+      if (std::any_of(it->steps.begin(), it->steps.end(), [](const KeptStep& s) { return !s.tiles; })) {
+        kept = std::move(*it);
+        f.kept.erase(it);
+        break;
+      }
+  }
+  if (!kept) return 0;
+  size_t found = 0;
+  for (KeptStep& step : kept->steps)
+    if (!step.tiles && found < most) {
+      tiles_of(step, kept->frame.width, kept->frame.height);
+      ++found;
+    }
+  std::lock_guard guard(f.lock);
+  // A render of the page meanwhile kept a newer frame: that one stays.
+  for (const KeptFrame& other : f.kept)
+    if (other.page == kept->page) return found;
+  f.kept.push_front(std::move(*kept));
+  return found;
+}
+
 PageFrameStats page_frame_stats() {
   Frames& f = frames();
   std::lock_guard guard(f.lock);

@@ -78,6 +78,11 @@ struct FrameInputs {
 // recently used first out) while render caching is on. None when a raster cannot be had.
 std::optional<PagePixmap> draw_page_frame(FrameInputs&& inputs);
 
+// Finds where up to `most` steps of a kept frame draw, for steps not yet asked: a render
+// after an edit then draws only the steps that reach what changed. For idle time; returns how
+// many were found (0: every kept step is known).
+size_t find_kept_step_tiles(size_t most);
+
 // ---- For tests and benchmarks ----
 
 struct PageFrameStats {

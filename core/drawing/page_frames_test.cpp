@@ -132,5 +132,37 @@ TEST(PageFrames, KeptFrameGivesTheBytesOfAWholeOne) {
   EXPECT_GT(page_frame_stats().partial, before.partial);
 }
 
+// Once idle time has found where every kept step draws, the first edit redraws only the steps
+// that reach what it changed, not every step that was never asked about.
+TEST(PageFrames, StepsFoundWhileIdleKeepTheFirstEditSmall) {
+  const uint32_t w = 200, h = 150;
+  auto base = std::make_shared<const PagePixmap>(*PagePixmap::create(w, h));
+  auto layer = std::make_shared<const PagePixmap>(*PagePixmap::create(w, h));
+  std::vector<Box> boxes;
+  for (int i = 0; i < 24; ++i)
+    boxes.push_back({float(4 + (i % 6) * 20.3), float(3 + (i / 6) * 21.7), 12, 12, {200, 40, 40, 160}});
+  auto counted = [&](int& draws) {
+    FrameInputs in = frame_of(boxes, base, layer);
+    for (FrameStep& step : in.steps)
+      step.draw = [&draws, draw = std::move(step.draw)](PagePixmap& t) { ++draws, draw(t); };
+    return in;
+  };
+  clear_page_frames();
+  int draws = 0;
+  ASSERT_TRUE(draw_page_frame(counted(draws)));
+  size_t found = 0;
+  while (size_t n = find_kept_step_tiles(5)) found += n;
+  EXPECT_EQ(found, boxes.size());
+  boxes[0].x += 2;
+  draws = 0;
+  std::optional<PagePixmap> kept = draw_page_frame(counted(draws));
+  EXPECT_LE(draws, 4);  // the moved box and its neighbours, of 24
+  set_render_cache_enabled(false);
+  std::optional<PagePixmap> whole = draw_page_frame(frame_of(boxes, base, layer));
+  set_render_cache_enabled(true);
+  ASSERT_TRUE(kept && whole);
+  EXPECT_EQ(kept->data, whole->data);
+}
+
 }  // namespace
 }  // namespace vx

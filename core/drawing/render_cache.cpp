@@ -19,6 +19,7 @@ struct Entry {
   std::shared_ptr<const CoverageMask> mask;
   DigestPins pins;
   size_t bytes = 0;
+  std::optional<Digest> lineage;
 };
 
 struct Cache {
@@ -43,6 +44,17 @@ struct Cache {
   void store(Entry&& e) {
     for (const Entry& other : entries)
       if (other.key == e.key && bool(other.raster) == bool(e.raster)) return;
+    if (e.lineage) {
+      size_t same = 0;
+      for (auto it = entries.begin(); it != entries.end();) {
+        if (it->lineage == e.lineage && ++same >= RASTERS_PER_LINEAGE) {
+          bytes -= it->bytes;
+          it = entries.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
     bytes += e.bytes;
     entries.push_front(std::move(e));
     while (bytes > CACHE_BYTES && !entries.empty()) {
@@ -93,13 +105,13 @@ std::shared_ptr<const PagePixmap> find_cached_raster(const Digest& key) {
 }
 
 std::shared_ptr<const PagePixmap> keep_cached_raster(const Digest& key, PagePixmap&& raster,
-                                                     DigestPins pins) {
+                                                     DigestPins pins, std::optional<Digest> lineage) {
   Cache& c = cache();
   const size_t bytes = raster.data.size();
   if (!c.enabled.load(std::memory_order_relaxed) || bytes > ENTRY_BYTES)
     return recycling(std::move(raster));
   auto shared = std::make_shared<const PagePixmap>(std::move(raster));
-  Entry e{key, shared, nullptr, std::move(pins), bytes};
+  Entry e{key, shared, nullptr, std::move(pins), bytes, lineage};
   std::lock_guard guard(c.lock);
   c.store(std::move(e));
   return shared;

@@ -6,6 +6,7 @@
 // recently used first out. Print-size rasters are handed out without being kept.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ using DigestPins = std::vector<std::shared_ptr<const std::string>>;
 std::shared_ptr<const PagePixmap> find_cached_raster(const Digest& key);
 // Keeps the raster under the key when caching is on and it is small enough; either way returns
 // it shared. A raster not kept goes back to this thread's spares when the last holder drops it.
+// Rasters of one lineage (one layer's raster as its strokes are added) are kept a few at a
+// time, the most recently used: older states serve only undo, and a stroke per edit would
+// otherwise fill the cache with them.
 std::shared_ptr<const PagePixmap> keep_cached_raster(const Digest& key, PagePixmap&& raster,
-                                                     DigestPins pins);
+                                                     DigestPins pins,
+                                                     std::optional<Digest> lineage = std::nullopt);
+constexpr size_t RASTERS_PER_LINEAGE = 3;
 
 std::shared_ptr<const CoverageMask> find_cached_mask(const Digest& key);
 std::shared_ptr<const CoverageMask> keep_cached_mask(const Digest& key, CoverageMask&& mask,

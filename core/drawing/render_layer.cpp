@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -25,6 +26,14 @@ RasterSize layer_raster_size(double page_width, double page_height, float scale)
 }
 
 namespace {
+
+struct LayerStatCounters {
+  std::atomic<uint64_t> drawn{0}, grown{0};
+};
+LayerStatCounters& layer_stats() {
+  static LayerStatCounters* c = new LayerStatCounters;  // never destroyed, as the caches
+  return *c;
+}
 
 // A raster of the layer's size holding its stored picture stretched over it without smoothing
 // (transparent when the picture does not decode), or a transparent raster without one.
@@ -208,6 +217,7 @@ bool bounds_fills(FillSource source, const ComicLayer& layer, size_t index, size
 // this one is that stroke away: a stroke just drawn on a page with fills costs only itself.
 struct FillSourceDigests {
   Digest full, without_last;
+  Digest lineage;  // the source of this layer and kind at this size, whatever strokes it holds
   const VectorStroke* last = nullptr;
   uint64_t last_seed = 0;
   // Every stroke drawn onto the source, in order: its layer, how many of that layer's strokes
@@ -230,6 +240,12 @@ FillSourceDigests fill_source_digests(const ComicPage& page, size_t layer_index,
   hash_value(h, scale);
   hash_value(h, page.panels);
   FillSourceDigests out;
+  {
+    ContentHash lineage = h;
+    hash_value(lineage, layer_index);
+    hash_value(lineage, source);
+    out.lineage = lineage.digest();
+  }
   uint64_t drawn = 0;
   ContentHash before = h;
   for (size_t i = 0; i < page.layers.size(); ++i) {
@@ -316,7 +332,8 @@ std::optional<PagePixmap> make_fill_source(const ComicPage& page, size_t layer_i
   if (!out) out = draw_fill_source(page, layer_index, source, width, height, scale, strokes);
   if (!out) return std::nullopt;
   // Panels and strokes only: no picture buffer to pin.
-  if (std::optional<PagePixmap> kept = copy_of(*out)) keep_cached_raster(key.full, std::move(*kept), {});
+  if (std::optional<PagePixmap> kept = copy_of(*out))
+    keep_cached_raster(key.full, std::move(*kept), {}, key.lineage);
   return out;
 }
 
@@ -340,14 +357,20 @@ bool draws_nothing(const ComicLayer& layer) {
          layer.strokes.empty();
 }
 
+// A raster is grown from one with at most this many strokes fewer: a mirrored stroke commits
+// up to four at once.
+constexpr size_t MAX_GROWN_STROKES = 8;
+
 // What a layer's raster is drawn from: the layer, the raster's size and scale, and for a layer
 // with fills whatever can bound them (the panels and the other layers' strokes). Also the
-// digest of the same layer without its last stroke, when that raster plus the last stroke
-// gives this one (no fills, no mask): a stroke just drawn costs only itself.
+// digests of the same layer without its last few strokes, when that raster plus those strokes
+// gives this one (no fills, no mask): strokes just drawn cost only themselves.
 struct LayerDigests {
   Digest full;
-  std::optional<Digest> without_last;
+  // Longest first: the digest of the layer with only its first `first.first` strokes.
+  std::vector<std::pair<size_t, Digest>> shorter;
   DigestPins pins;
+  Digest lineage;  // the layer at this size, whatever it holds
 };
 
 LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uint32_t width,
@@ -376,13 +399,22 @@ LayerDigests layer_digests(const ComicPage& page, size_t index, float scale, uin
   LayerDigests out;
   const size_t n = layer.strokes.size();
   for (size_t k = 0; k < n; ++k) {
-    if (k + 1 == n && stacks) {
+    if (stacks && k + MAX_GROWN_STROKES >= n) {
       ContentHash before = h;
       before.word(k);  // the stroke count
-      out.without_last = before.digest();
+      out.shorter.emplace_back(k, before.digest());
     }
     hash_stroke(h, layer.strokes[k]);
   }
+  std::reverse(out.shorter.begin(), out.shorter.end());
+  ContentHash lineage;
+  lineage.word(0x4C696E65616765ull);  // "Lineage"
+  hash_value(lineage, scale);
+  hash_value(lineage, size.width);
+  hash_value(lineage, size.height);
+  hash_value(lineage, index);
+  hash_value(lineage, layer.id);
+  out.lineage = lineage.digest();
   h.word(n);
   out.full = h.digest();
   out.pins = h.take_pins();
@@ -552,19 +584,29 @@ FillMemo make_fill_memo(const Digest& own, DigestPins&& pins, const FillSourceDi
   return memo;
 }
 
-// The layer's raster from the cached one without its last stroke, when that is kept; `before`
-// is set to that raster and `box` to where the two can differ.
+// The layer's raster from the cached one without its last few strokes, when that is kept;
+// `before` is set to that raster and `box` to where the two can differ.
 std::optional<PagePixmap> extend_cached(const ComicLayer& layer, const LayerDigests& key,
                                         float scale, StrokeCoverageCache* strokes,
                                         std::shared_ptr<const PagePixmap>& before, PixelBox& box) {
-  if (!key.without_last) return std::nullopt;
-  before = find_cached_raster(*key.without_last);
+  size_t from = 0;
+  for (const auto& [count, digest] : key.shorter)
+    if ((before = find_cached_raster(digest))) {
+      from = count;
+      break;
+    }
   if (!before) return std::nullopt;
   std::optional<PagePixmap> out = PagePixmap::copy_of(*before);
   if (!out) return std::nullopt;
-  const size_t k = layer.strokes.size() - 1;
-  draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
-  box = stroke_box(layer.strokes[k], scale, k + STROKE_SEED_BASE, out->width, out->height);
+  box = PixelBox{out->width, out->height, 0, 0};
+  for (size_t k = from; k < layer.strokes.size(); ++k) {
+    draw_one(*out, layer.strokes[k], scale, k + STROKE_SEED_BASE, strokes);
+    const PixelBox b = stroke_box(layer.strokes[k], scale, k + STROKE_SEED_BASE, out->width, out->height);
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+    box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
+  }
+  if (box.x0 >= box.x1) box = {};
+  ++layer_stats().grown;
   return out;
 }
 
@@ -630,7 +672,7 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
     PixelBox grown_in;
     if (!raster)
       if (std::optional<PagePixmap> made = extend_cached(layer, key, scale, cache, grown_from, grown_in))
-        raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+        raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins), key.lineage);
     if (!raster) grown_from.reset();
     // Fills against other layers' strokes at screen size: kept while those strokes stay away.
     const RasterSize own_size = layer_raster_size(page.width, page.height, scale);
@@ -686,12 +728,13 @@ std::vector<LayerDraw> layer_draws(const ComicPage& page, float scale, uint32_t 
         }
       }
       std::vector<uint8_t> written;
+      ++layer_stats().drawn;
       std::optional<PagePixmap> made = render_layer_taking(
           layer, page.width, page.height, scale, *source ? &**source : nullptr,
           needed_later ? nullptr : source, cache, fill_key ? &written : nullptr);
       drop(own_source);
       if (!made) continue;
-      raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins));
+      raster = keep_cached_raster(key.full, std::move(*made), std::move(key.pins), key.lineage);
       if (fill_key)
         keep_fill_memo(std::make_shared<const FillMemo>(
             make_fill_memo(own, std::move(own_pins), *fill_key, raster, std::move(written))));
@@ -737,6 +780,10 @@ void composite_layer_draws(PagePixmap& target, const std::vector<LayerDraw>& dra
 void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                       const CoverageMask* panel_clip) {
   layer_draws(page, scale, target.width, target.height, &target, panel_clip);
+}
+
+LayerRasterStats layer_raster_stats() {
+  return {layer_stats().drawn.load(), layer_stats().grown.load()};
 }
 
 }  // namespace vx

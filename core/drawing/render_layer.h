@@ -77,4 +77,12 @@ void composite_layer_draws(PagePixmap& target, const std::vector<LayerDraw>& dra
 void draw_page_layers(PagePixmap& target, const ComicPage& page, float scale,
                       const CoverageMask* panel_clip);
 
+// ---- For tests and benchmarks ----
+
+struct LayerRasterStats {
+  uint64_t drawn = 0;  // layer rasters drawn from all their content
+  uint64_t grown = 0;  // made from a kept raster with only the strokes added since
+};
+LayerRasterStats layer_raster_stats();
+
 }  // namespace vx

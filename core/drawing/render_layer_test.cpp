@@ -361,5 +361,29 @@ TEST(DrawPageLayers, KeptFillsGiveFreshBytesAsStrokesComeNear) {
   }
 }
 
+// A mirrored stroke commits four strokes at once: the layer's kept raster grows by all four
+// instead of being drawn again, and gives the bytes of a fresh render.
+TEST(DrawPageLayers, SeveralNewStrokesGrowTheKeptRaster) {
+  ComicLayer ink = ComicLayer::create("Ink", LayerKind::Ink);
+  ink.strokes.push_back(line(BrushTip::Pen, "#000000", 3, {{4, 4, 1}, {60, 36, 1}}));
+  ComicPage page = page_of({ink}, 64, 40);
+  clear_render_cache();
+  for (size_t added : {1u, 4u, 8u}) {
+    PagePixmap first = *PagePixmap::create(64, 40);
+    draw_page_layers(first, page, 1, nullptr);
+    for (size_t k = 0; k < added; ++k)
+      page.layers[0].strokes.push_back(line(BrushTip::Pencil, "#2040C0", 2, {{4.0f + 7 * k, 30, 1}, {60, 2.0f + 4 * k, 1}}));
+    const LayerRasterStats before = layer_raster_stats();
+    PagePixmap kept = *PagePixmap::create(64, 40), fresh = kept;
+    draw_page_layers(kept, page, 1, nullptr);
+    EXPECT_EQ(layer_raster_stats().drawn, before.drawn) << added << " strokes";
+    EXPECT_EQ(layer_raster_stats().grown, before.grown + 1) << added << " strokes";
+    set_render_cache_enabled(false);
+    draw_page_layers(fresh, page, 1, nullptr);
+    set_render_cache_enabled(true);
+    EXPECT_EQ(kept.data, fresh.data) << added << " strokes";
+  }
+}
+
 }  // namespace
 }  // namespace vx

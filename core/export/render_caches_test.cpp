@@ -109,6 +109,10 @@ TEST(RenderCaches, KeptPartsGiveTheBytesOfAFreshRender) {
       {"stroke drawn", [](ComicPage& p) { p.layers[2].strokes.push_back(wave(120, 420, BrushTip::Fountain, 6)); }},
       {"another stroke", [](ComicPage& p) { p.layers[2].strokes.push_back(wave(140, 460, BrushTip::Crayon, 9)); }},
       {"undone", [](ComicPage& p) { p.layers[2].strokes.pop_back(); }},
+      {"four strokes at once, far apart", [](ComicPage& p) {
+         for (float x : {40.0f, 600.0f})
+           for (float y : {150.0f, 1000.0f}) p.layers[2].strokes.push_back(wave(x, y, BrushTip::Pencil, 4));
+       }},
       {"eraser", [](ComicPage& p) { p.layers[2].strokes.push_back(wave(60, 210, BrushTip::Eraser, 14)); }},
       {"stroke under a mask", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(310, 720, BrushTip::Pen, 8)); }},
       {"top stroke far from the fill", [](ComicPage& p) { p.layers[5].strokes.push_back(wave(520, 120, BrushTip::Pen, 4)); }},

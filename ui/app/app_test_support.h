@@ -19,6 +19,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,22 +61,49 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Keeps each live texture's pixels, as the device would, so tests can read what is shown.
 struct RecordingTextures {
   std::vector<std::string> uploads;  // names, in order
+  size_t updates = 0;                // rectangles written into textures
   int live = 0;
   uintptr_t next_id = 1;
+  struct Pixels {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+  };
+  std::map<TextureId, Pixels> pixels;
 
   TextureBackend backend() {
     TextureBackend b;
-    b.upload = [this](std::string_view name, uint32_t, uint32_t, std::span<const uint8_t>) -> TextureId {
+    b.upload = [this](std::string_view name, uint32_t w, uint32_t h, std::span<const uint8_t> rgba) -> TextureId {
       uploads.emplace_back(name);
       ++live;
-      return reinterpret_cast<TextureId>(next_id++);
+      auto id = reinterpret_cast<TextureId>(next_id++);
+      pixels[id] = Pixels{w, h, std::vector<uint8_t>(rgba.begin(), rgba.end())};
+      return id;
     };
-    b.release = [this](TextureId) { --live; };
+    b.release = [this](TextureId id) {
+      --live;
+      pixels.erase(id);
+    };
+    b.update = [this](TextureId id, uint32_t x, uint32_t y, uint32_t w, uint32_t h, std::span<const uint8_t> rgba) {
+      auto it = pixels.find(id);
+      if (it == pixels.end() || x + w > it->second.width || y + h > it->second.height ||
+          rgba.size() != size_t(w) * h * 4)
+        return false;
+      for (uint32_t row = 0; row < h; ++row)
+        std::copy_n(rgba.data() + size_t(row) * w * 4, size_t(w) * 4,
+                    it->second.rgba.data() + (size_t(y + row) * it->second.width + x) * 4);
+      ++updates;
+      return true;
+    };
     return b;
   }
 };
+
+// Waits until the page worker has rendered everything asked of it; the next request for a
+// page takes its answer.
+inline void wait_for_page_renders(EditorApp& app) { app.page_renders.wait_idle(); }
 
 // File dialogs answered from queues (an empty queue answers "cancelled"), requests kept.
 struct FakeDesktop {
@@ -149,6 +177,8 @@ class HeadlessUi {
     if (!start.clock) start.clock = clock.fn();
     if (!start.cjk_candidates) start.cjk_candidates.emplace();
     EditorApp app = EditorApp::create(start);
+    // A frame that asks for a page shows it: tests of the waiting itself set a wait.
+    app.page_render_wait.reset();
     unsigned char* pixels;
     int w, h;
     ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);

@@ -43,6 +43,7 @@
 #include "ui/app/dialog_folders.h"
 #include "ui/app/drafts.h"
 #include "ui/app/picture_check.h"
+#include "ui/app/page_renders.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
 #include "ui/app/textures.h"
@@ -103,6 +104,14 @@ struct PdfPreviewFailure {
 struct CachedTexture {
   uint64_t revision = 0;  // the page's revision when it was made
   Texture texture;
+};
+
+// The last finished picture of a page, shown until the render of its current revision is in;
+// the texture is written in place when nobody else holds it.
+struct PageSurface {
+  std::shared_ptr<TextureData> texture;
+  uint64_t picture = 0;  // the worker's number for what the texture holds
+  std::optional<PageRenderKey> failed;  // that render failed: no picture for it
 };
 
 // The engine call that turns a page into pixels: (page, dpi, fonts, transparent).
@@ -233,6 +242,15 @@ struct EditorApp {
   std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
   std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
   PictureCheck picture_check;  // the open book's pictures that cannot be shown, said once
+  // Pages and thumbnails are rendered on a worker (page_renders.h). page_texture waits this long
+  // for the render it asks for, so an ordinary edit shows in the frame that made it and a slow
+  // page never holds the interface; none waits until the render is done, thumbnails too (the
+  // headless test harness).
+  std::optional<std::chrono::microseconds> page_render_wait = std::chrono::milliseconds(8);
+  PageRenders page_renders;
+  std::map<Uuid, PageSurface> page_surfaces;
+  std::map<Uuid, Texture> thumbnail_pictures;  // the last finished thumbnail of each page
+  uint64_t page_cache_generation = 0;          // raised whenever the page caches are emptied
 
   // [SECTION]   Appearance and settings
   AppPrefs prefs;
@@ -339,6 +357,14 @@ struct EditorApp {
 
   // The page's composite, made on first demand and again after each change of the page.
   std::optional<Texture> page_texture(size_t page_index);
+  // Asks the worker for the page at its current revision unless that is shown or on its way.
+  void start_page_render(size_t page_index);
+  // Whether the worker is rendering the page at its current revision for the canvas.
+  bool page_render_pending(size_t page_index) const;
+  // The page-strip thumbnail at its current revision, or the last finished one meanwhile.
+  Texture page_thumbnail(size_t page_index);
+  // Takes the renders the worker has finished into the page and thumbnail textures.
+  void take_page_renders();
   // A balloon catalogue picture scaled to fit 140 x 100 pixels.
   std::optional<Texture> bubble_texture(std::string_view asset_id);
   // Drops every cached picture of every page (thumbnails too).

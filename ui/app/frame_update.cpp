@@ -250,6 +250,9 @@ void EditorApp::update(ShellFrame& frame) {
       pdf_import_job)
     frame.commands.in_motion = true;
   write_brush_prefs_when_due(*this);
+  // The canvas drew before this frame's edits: the page they changed starts rendering now,
+  // while the frame is drawn and swapped, and is ready for the next.
+  if (!reader_mode) start_page_render(current_page);
 
   // 11. Glyphs join the atlas once anything shown needs them, from the next frame on, in the
   // glyph forms of the interface's language.

@@ -1,7 +1,6 @@
 // The page strip: a thumbnail row per page, with add, duplicate and delete.
 #include <fmt/format.h>
 
-#include "core/export/page_renderer.h"
 #include "imgui.h"
 #include "ui/app/chrome.h"
 #include "ui/app/chrome_widgets.h"
@@ -14,21 +13,6 @@ namespace {
 
 const ImVec2 THUMB_SIZE(112, 148);  // points, whatever the page's proportions
 constexpr float ROW_MARGIN = 6, ROW_GAP = 6, PART_GAP = 4, LABEL_SIZE = 11.5f;
-
-// The page's thumbnail at its current revision: rendered and uploaded only when the cache
-// holds an older one. A texture the device refused is remembered as none for that revision.
-Texture page_thumbnail(EditorApp& app, size_t index) {
-  const ComicPage& page = app.project.pages[index];
-  auto rev = app.page_revisions.find(page.id);
-  uint64_t revision = rev == app.page_revisions.end() ? 0 : rev->second;
-  auto cached = app.thumbnail_textures.find(page.id);
-  if (cached != app.thumbnail_textures.end() && cached->second.revision == revision) return cached->second.texture;
-  DecodedImage image = render_page_thumbnail(page, 92, app.font_set);
-  Texture tex = upload_texture(app.textures, fmt::format("thumb_{}_{}", page.id.to_string(), revision), image.width,
-                               image.height, image.pixels);
-  app.thumbnail_textures[page.id] = CachedTexture{revision, tex};  // the older texture goes
-  return tex;
-}
 
 void duplicate_page_at(EditorApp& app, size_t i) {
   if (!app.can_edit()) return;
@@ -72,7 +56,7 @@ void page_row(EditorApp& app, const ThemePalette& pal, UiLanguage lang, size_t i
   ImGui::PushID(static_cast<int>(i));
   float x = top.x + ROW_MARGIN;
   ImGui::SetCursorScreenPos(ImVec2(x, top.y + ROW_MARGIN));
-  Texture thumb = page_thumbnail(app, i);
+  Texture thumb = app.page_thumbnail(i);
   if (ImGui::InvisibleButton("##thumb", THUMB_SIZE)) {
     app.current_page = i;
     app.selected_element.reset();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <future>
+
 #include "ui/app/chrome_test_support.h"
 
 namespace vx {
@@ -104,6 +106,36 @@ TEST_F(PageStrip, OneUploadPerPageRevision) {
   ASSERT_EQ(thumb_uploads().size(), 3u);
   EXPECT_EQ(thumb_uploads()[2], fmt::format("thumb_{}_1", first.id.to_string()));
   EXPECT_EQ(ui.textures.live, live);  // the older texture was released
+}
+
+// Thumbnails are rendered on the worker, never in the frame: a row shows the page's last
+// thumbnail until the new one is in.
+TEST_F(PageStrip, ThumbnailsRenderOffTheFrameAndShowTheLastOneMeanwhile) {
+  open_book(2);
+  app.page_render_wait = std::chrono::milliseconds(0);  // as the program: thumbnails never wait
+  ui.frame(app);
+  testing::wait_for_page_renders(app);
+  ui.frame(app);
+  ASSERT_EQ(thumb_uploads().size(), 2u);
+  const Uuid first = app.project.pages[0].id;
+  // The worker is kept busy with the canvas page, so the thumbnail waits behind it.
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  PageRenderer render = app.page_renderer;
+  app.page_renderer = [&, render](const ComicPage& p, uint32_t dpi, const FontSet& f, bool t) {
+    released.wait_for(std::chrono::seconds(20));
+    return render(p, dpi, f, t);
+  };
+  app.mark_changed();  // page 0
+  app.start_page_render(0);
+  ui.frame(app);
+  EXPECT_EQ(thumb_uploads().size(), 2u);  // asked for, not waited for
+  EXPECT_TRUE(app.thumbnail_pictures.contains(first));
+  go.set_value();
+  testing::wait_for_page_renders(app);
+  ui.frame(app);
+  ASSERT_EQ(thumb_uploads().size(), 3u);
+  EXPECT_EQ(thumb_uploads()[2], fmt::format("thumb_{}_1", first.to_string()));
 }
 
 TEST_F(PageStrip, LongBookRendersOnlyTheRowsInView) {

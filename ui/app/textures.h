@@ -22,6 +22,11 @@ struct TextureBackend {
                           std::span<const uint8_t> rgba)>
       upload;
   std::function<void(TextureId)> release;
+  // Replaces a rectangle of a texture with straight RGBA8 rows packed `width` pixels apart;
+  // false when it cannot. None: textures are made anew instead.
+  std::function<bool(TextureId, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                     std::span<const uint8_t> rgba)>
+      update;
   uint32_t max_side = 8192;  // the longest side the program uploads (and the device takes)
 };
 

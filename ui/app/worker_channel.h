@@ -6,6 +6,7 @@
 // sending (its sender dropped) reads as disconnected, so the interface never waits for ever.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <memory>
@@ -73,6 +74,7 @@ struct JobDone {};
 struct WakeLink {
   std::mutex mutex;
   bool enabled = true;
+  uint64_t wakes = 0;  // wake() calls while enabled, window or not (tests read it)
   void wake();      // from any thread
   void disable();   // from the interface thread, once
 };

@@ -17,6 +17,7 @@ namespace vx {
 
 void WakeLink::wake() {
   std::lock_guard lock(mutex);
+  if (enabled) ++wakes;
   if (!enabled || !SDL_WasInit(SDL_INIT_EVENTS)) return;  // tests run without SDL
   SDL_Event ev{};
   ev.type = SDL_USEREVENT;

@@ -95,6 +95,9 @@ void bucket_fill_at(EditorApp& app, CanvasPoint p) {
 
 void pick_color_at(EditorApp& app, const ComicPage& page, CanvasPoint p) {
   if (!app.page_renderer) return;
+  // While the page worker renders the page, rendering it here too would hold the interface as
+  // long (a heavy picture can take seconds): nothing is picked.
+  if (app.page_render_pending(app.current_page)) return;
   auto pixmap = app.page_renderer(page, 72, app.font_set, false);
   if (!pixmap) return;
   CanvasSize size = bounded_page_size(page);

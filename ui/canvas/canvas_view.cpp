@@ -274,6 +274,8 @@ void canvas_ui(EditorApp& app, ViewportCommands& commands, const CanvasColors& c
   dl->AddRectFilled({page_rect.min.x, page_rect.min.y + 8}, {page_rect.max.x, page_rect.max.y + 8},
                     col(PAGE_SHADOW_COLOR));
   if (auto tex = app.page_texture(app.current_page)) dl->AddImage((*tex)->id, im(page_rect.min), im(page_rect.max));
+  else if (app.page_render_pending(app.current_page))  // the empty page until its first picture
+    dl->AddRectFilled(im(page_rect.min), im(page_rect.max), opaque(parse_hex_color(page.background_hex)));
   paint_canvas_overlays(app, dl, page, page_rect, colors);
   dl->PopClipRect();
 
