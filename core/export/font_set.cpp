@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "core/drawing/content_hash.h"
 #include "core/model/file_read.h"
 
 extern "C" const unsigned char vx_embed_font_RedHatText[], vx_embed_font_RedHatText_end[];
@@ -515,6 +516,19 @@ const Font& FontSet::font_for(std::optional<std::string_view> font_name, std::st
   if (font_name && font_name->find("Bangers") != std::string_view::npos) return *bangers;
   if (font_name && font_name->find("Bebas") != std::string_view::npos) return *bebas_neue;
   return *default_font;
+}
+
+void hash_font_set(ContentHash& h, const FontSet& fonts) {
+  h.word(reinterpret_cast<uintptr_t>(fonts.default_font.get()));
+  h.word(reinterpret_cast<uintptr_t>(fonts.bangers.get()));
+  h.word(reinterpret_cast<uintptr_t>(fonts.bebas_neue.get()));
+  h.word(fonts.cjk_fallbacks.size());
+  for (const FontRef& f : fonts.cjk_fallbacks) h.word(reinterpret_cast<uintptr_t>(f.get()));
+  h.word(fonts.custom_fonts.size());
+  for (const CustomFont& f : fonts.custom_fonts) {
+    hash_value(h, f.name);
+    h.word(reinterpret_cast<uintptr_t>(f.font.get()));
+  }
 }
 
 }  // namespace vx

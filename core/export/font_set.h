@@ -168,4 +168,9 @@ void append_utf8(std::string& out, char32_t ch);
 // read), of bounded size; the error is the reason (read_regular_file's texts).
 Result<std::vector<unsigned char>> read_font_file(const std::filesystem::path& path);
 
+class ContentHash;
+// Which fonts letter a text: the set's fonts by address. A holder of the digest keeps the set
+// alive, so no other font can take an address while it is in use.
+void hash_font_set(ContentHash& h, const FontSet& fonts);
+
 }  // namespace vx

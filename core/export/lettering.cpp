@@ -412,19 +412,6 @@ Layouts& layouts() {
   return *l;
 }
 
-void hash_font_set(ContentHash& h, const FontSet& fonts) {
-  h.word(reinterpret_cast<uintptr_t>(fonts.default_font.get()));
-  h.word(reinterpret_cast<uintptr_t>(fonts.bangers.get()));
-  h.word(reinterpret_cast<uintptr_t>(fonts.bebas_neue.get()));
-  h.word(fonts.cjk_fallbacks.size());
-  for (const FontRef& f : fonts.cjk_fallbacks) h.word(reinterpret_cast<uintptr_t>(f.get()));
-  h.word(fonts.custom_fonts.size());
-  for (const CustomFont& f : fonts.custom_fonts) {
-    hash_value(h, f.name);
-    h.word(reinterpret_cast<uintptr_t>(f.font.get()));
-  }
-}
-
 size_t glyph_count(const std::shared_ptr<const LetteringLayout>& l) {
   return l ? l->glyphs.size() + 1 : 1;
 }

@@ -186,21 +186,6 @@ bool in_join_band(const ComicElement& e) {
   return e.kind == ElementKind::Balloon && e.join_id && !e.bubble_asset_id;
 }
 
-// Which fonts letter the page: the set's fonts by address, held by the kept frame so no other
-// font can take an address while it is in use.
-void hash_fonts(ContentHash& h, const FontSet& fonts) {
-  h.word(reinterpret_cast<uintptr_t>(fonts.default_font.get()));
-  h.word(reinterpret_cast<uintptr_t>(fonts.bangers.get()));
-  h.word(reinterpret_cast<uintptr_t>(fonts.bebas_neue.get()));
-  h.word(fonts.cjk_fallbacks.size());
-  for (const FontRef& f : fonts.cjk_fallbacks) h.word(reinterpret_cast<uintptr_t>(f.get()));
-  h.word(fonts.custom_fonts.size());
-  for (const CustomFont& f : fonts.custom_fonts) {
-    hash_value(h, f.name);
-    h.word(reinterpret_cast<uintptr_t>(f.font.get()));
-  }
-}
-
 // The copy of an element that a kept step draws from, found by the step's digest: a render
 // after an edit copies only the elements that changed (an element may hold megabytes of text).
 std::shared_ptr<const ComicElement> element_copy(const Digest& digest, const ComicElement& e) {
@@ -333,7 +318,7 @@ Result<PagePixmap> render_page(const ComicPage& page, uint32_t dpi, const FontSe
     hash_value(ph, size.width);
     hash_value(ph, size.height);
     hash_value(ph, transparent);
-    hash_fonts(ph, fonts);
+    hash_font_set(ph, fonts);
     in.page = ph.digest();
     in.under = key;
     auto shared_fonts = std::make_shared<const FontSet>(fonts);
