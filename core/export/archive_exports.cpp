@@ -8,7 +8,6 @@
 #include "core/export/export_formats.h"
 #include "core/export/raster_exports.h"
 #include "core/export/text_exports.h"
-#include "core/export/zip_stream.h"
 #include "core/model/timestamp.h"
 #include "core/model/unicode_text.h"
 
@@ -98,64 +97,65 @@ std::string epub_nav_document(const ComicProject& project, std::string_view nav_
 
 // ---- The branches ----
 
-// Every page of the selection as a JPEG, handed to `take(index, bytes)` in page order; the first
-// error is returned. Each page is encoded before the next is rendered, into the raster the last
-// one used: one print-size raster at a time is what keeps an archive export's memory flat.
-template <class Take>
-static Status each_page_jpeg(const ExportJob& job, Take take) {
-  KeptPageRasterScope kept;
-  for (size_t i = 0; i < job.pages.size(); ++i) {
-    if (Status fits = check_page_raster(job, i); !fits) return fail(fits.error());
+// Page i as a JPEG, made when the archive comes to write it and rendered into the raster the
+// last page used: an archive export holds one print-size raster and one encoded page at a time.
+static ZipEntryMaker page_jpeg(const ExportJob& job, size_t i) {
+  return [&job, i]() -> Result<std::vector<uint8_t>> {
     auto raster = job.render.page(*job.pages[i], job.dpi, false);
     if (!raster) return fail(raster.error());
     auto bytes = encode_jpeg(*raster, JPEG_ARCHIVE_QUALITY);
     PagePixmap::keep_page_raster(std::move(*raster));
-    if (!bytes) return fail(bytes.error());
-    if (auto ok = take(i, std::move(*bytes)); !ok) return ok;
-  }
+    return bytes;
+  };
+}
+
+// Refused before anything is rendered or written.
+static Status check_page_rasters(const ExportJob& job) {
+  for (size_t i = 0; i < job.pages.size(); ++i)
+    if (Status fits = check_page_raster(job, i); !fits) return fits;
   return {};
 }
 
 ExportFiles export_cbz(const ExportJob& job) {
   const fs::path& target = job.request.output_path;
-  // Each page reaches the file as soon as it is encoded: one page's JPEG in memory at a time.
-  auto zip = ZipStream::create(target, archive_temp_path(target, "cbz.tmp"));
+  auto zip = ZipExport::create(target, archive_temp_path(target, "cbz.tmp"));
   if (!zip) return fail(zip.error());
-  auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) {
-    return zip->add(page_picture_name(i + 1), jpeg, ZipMethod::Stored);
-  });
-  if (!pages) return fail(pages.error());
+  if (auto fits = check_page_rasters(job); !fits) return fail(fits.error());
+  for (size_t i = 0; i < job.pages.size(); ++i)
+    if (auto ok = zip->add_made(page_picture_name(i + 1), page_jpeg(job, i), ZipMethod::Stored); !ok)
+      return fail(ok.error());
+  KeptPageRasterScope kept;  // the pages are made while the archive is written
   if (auto ok = zip->commit(); !ok) return fail(ok.error());
   return std::vector<fs::path>{target};
 }
 
 ExportFiles export_epub(const ExportJob& job) {
   const fs::path& target = job.request.output_path;
-  auto zip = ZipStream::create(target, archive_temp_path(target, "epub.tmp"));
+  auto zip = ZipExport::create(target, archive_temp_path(target, "epub.tmp"));
   if (!zip) return fail(zip.error());
+  if (auto fits = check_page_rasters(job); !fits) return fail(fits.error());
   // Readers find the type by the first entry, which therefore stays uncompressed.
   if (auto ok = zip->add("mimetype", EPUB_MIMETYPE, ZipMethod::Stored); !ok) return fail(ok.error());
   if (auto ok = zip->add("META-INF/container.xml", EPUB_CONTAINER_XML, ZipMethod::Deflated); !ok)
     return fail(ok.error());
   std::string manifest, spine, nav;
-  auto pages = each_page_jpeg(job, [&](size_t i, std::vector<uint8_t> jpeg) -> Status {
+  for (size_t i = 0; i < job.pages.size(); ++i) {
     uint64_t n = i + 1;
-    if (auto ok = zip->add("OEBPS/images/" + page_picture_name(n), jpeg, ZipMethod::Stored); !ok)
-      return ok;
+    if (auto ok = zip->add_made("OEBPS/images/" + page_picture_name(n), page_jpeg(job, i), ZipMethod::Stored); !ok)
+      return fail(ok.error());
     if (auto ok = zip->add("OEBPS/" + page_document_name(n), epub_page_document(*job.pages[i], n), ZipMethod::Deflated);
         !ok)
-      return ok;
+      return fail(ok.error());
     manifest += epub_manifest_lines(n);
     spine += epub_spine_line(n);
     nav += epub_nav_line(*job.pages[i], n);
-    return {};
-  });
-  if (!pages) return fail(pages.error());
+  }
   if (auto ok = zip->add("OEBPS/nav.xhtml", epub_nav_document(job.project, nav), ZipMethod::Deflated); !ok)
     return fail(ok.error());
   if (auto ok = zip->add("OEBPS/content.opf", epub_package_document(job.project, manifest, spine), ZipMethod::Deflated);
       !ok)
     return fail(ok.error());
+  KeptPageRasterScope kept;  // the pages are made while the archive is written
   if (auto ok = zip->commit(); !ok) return fail(ok.error());
   return std::vector<fs::path>{target};
 }

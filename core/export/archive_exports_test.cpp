@@ -75,6 +75,21 @@ TEST(CbzExport, UnwritableFolderFailsBeforeRendering) {
   EXPECT_EQ(fake.calls, 0);
 }
 
+// The pages are made as the archive is written, but a page too large to render is refused
+// before any page is rendered or any entry written.
+TEST(CbzExport, OversizedPageIsRefusedBeforeRendering) {
+  TempFolder dir;
+  ComicProject book = make_book({make_page(10, 10), make_page(4000, 100)});  // 4000 units: 33334 px at 600
+  for (ExportFormat format : {ExportFormat::Cbz, ExportFormat::Epub}) {
+    FakeRenderers fake;
+    auto result = export_project(book, export_request(dir / "big.zip", format, 600), fake.renderers());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Page 2 is too large to export at 600 DPI: 33333 × 833 pixels; lower the resolution");
+    EXPECT_EQ(fake.calls, 0);
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
 TEST(EpubExport, PassesTheCheckerAndLaysOutEntries) {
   VX_REQUIRE_TOOL("java");
   VX_REQUIRE_TOOL("epubcheck");
@@ -107,6 +122,8 @@ TEST(EpubExport, PassesTheCheckerAndLaysOutEntries) {
                                    "OEBPS/content.opf defN 19800101.000000",
                                }));
   EXPECT_EQ(entry_text(epub, "mimetype"), "application/epub+zip");
+  // The first entry's type is readable at a fixed place: no extra field before it.
+  EXPECT_EQ(read_file_bytes(epub).substr(26, 4 + 8 + 20), std::string("\x08\0\0\0mimetypeapplication/epub+zip", 32));
   EXPECT_EQ(entry_text(epub, "META-INF/container.xml").size(), 243u);
   // Page 3 was chosen first, so it is page-001; page 1 is page-002.
   EXPECT_THAT(entry_text(epub, "OEBPS/page-001.xhtml"), HasSubstr("<title>three</title>"));

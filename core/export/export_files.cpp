@@ -1,6 +1,9 @@
 #include "core/export/export_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -230,7 +233,7 @@ Result<ZipExport> ZipExport::create(const fs::path& link_or_target, const fs::pa
 
 ZipExport::ZipExport(ZipExport&& o) noexcept
     : zip_(o.zip_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), entries_(std::move(o.entries_)),
-      done_(o.done_), lock_fd_(o.lock_fd_) {
+      made_error_(std::move(o.made_error_)), done_(o.done_), lock_fd_(o.lock_fd_) {
   o.zip_ = nullptr;
   o.done_ = true;
   o.lock_fd_ = -1;
@@ -249,6 +252,90 @@ Status ZipExport::add(std::string_view name, std::vector<uint8_t> bytes, ZipMeth
   const auto& data = entries_.back();
   zip_source_t* src = zip_source_buffer(zip_, data.data(), data.size(), 0);
   if (!src) return fail(fmt::format("Could not add {} to the archive: {}", name, zip_strerror(zip_)));
+  return added(name, src, method);
+}
+
+namespace {
+
+// An entry made when the library opens its source and freed when it closes it.
+struct MadeEntry {
+  std::string name;
+  ZipEntryMaker make;
+  std::optional<std::string>* first_error;  // the archive's, which outlives its sources
+  std::vector<uint8_t> bytes;
+  size_t read = 0;
+  std::optional<uint64_t> size;  // once made
+  zip_error_t error;
+};
+
+zip_int64_t made_entry_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+  auto* e = static_cast<MadeEntry*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN: {
+      Result<std::vector<uint8_t>> made;
+      try {
+        made = e->make();
+      } catch (const std::exception&) {  // nothing may unwind through the library
+        made = fail(fmt::format("Could not add {} to the archive: not enough memory", e->name));
+      }
+      if (!made) {
+        if (!*e->first_error) *e->first_error = made.error();
+        zip_error_set(&e->error, ZIP_ER_READ, 0);
+        return -1;
+      }
+      e->bytes = std::move(*made);
+      e->read = 0;
+      e->size = e->bytes.size();
+      return 0;
+    }
+    case ZIP_SOURCE_READ: {
+      const size_t n = std::min<size_t>(length, e->bytes.size() - e->read);
+      if (n > 0) std::memcpy(data, e->bytes.data() + e->read, n);
+      e->read += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      std::vector<uint8_t>().swap(e->bytes);  // freed before the next entry is made
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &e->error);
+      if (!st) return -1;
+      zip_stat_init(st);
+      // The size is known only once made; before that the library leaves room for any size.
+      if (e->size) {
+        st->size = *e->size;
+        st->valid |= ZIP_STAT_SIZE;
+      }
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&e->error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&e->error);
+      delete e;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&e->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+  }
+}
+
+}  // namespace
+
+Status ZipExport::add_made(std::string_view name, ZipEntryMaker make, ZipMethod method) {
+  if (!zip_) return fail("Archive is closed");
+  auto* entry = new MadeEntry{std::string(name), std::move(make), made_error_.get(), {}, 0, {}, {}};
+  zip_error_init(&entry->error);
+  zip_source_t* src = zip_source_function(zip_, made_entry_source, entry);
+  if (!src) {
+    zip_error_fini(&entry->error);
+    delete entry;
+    return fail(fmt::format("Could not add {} to the archive: {}", name, zip_strerror(zip_)));
+  }
+  return added(name, src, method);  // from here the source owns the entry
+}
+
+Status ZipExport::added(std::string_view name, zip_source_t* src, ZipMethod method) {
   zip_int64_t index = zip_file_add(zip_, std::string(name).c_str(), src, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(src);
@@ -269,7 +356,11 @@ Status ZipExport::add(std::string_view name, std::string_view text, ZipMethod me
 Status ZipExport::commit() {
   if (!zip_) return fail("Archive is closed");
   bool empty = zip_get_num_entries(zip_, 0) == 0;
-  if (zip_close(zip_) != 0) return fail(fmt::format("Could not write the archive: {}", zip_strerror(zip_)));
+  if (zip_close(zip_) != 0) {
+    // A maker's own error says what went wrong; the library's would only say a read failed.
+    if (*made_error_) return fail(**made_error_);
+    return fail(fmt::format("Could not write the archive: {}", zip_strerror(zip_)));
+  }
   zip_ = nullptr;
   entries_.clear();
   int fd = ::open(temp_.c_str(), empty ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "core/model/result.h"
 
 typedef struct zip zip_t;
+typedef struct zip_source zip_source_t;
 
 namespace vx {
 
@@ -65,9 +69,16 @@ std::filesystem::path archive_temp_path(const std::filesystem::path& target, std
 // Every entry is dated 1 January 1980, 00:00:00, with no comment and no encryption.
 enum class ZipMethod { Stored, Deflated };  // deflate at level 6
 
+// Makes an entry's bytes when the ZIP library comes to write that entry. Its size is unknown
+// when the entry's local header is written, so that header holds a large-size field (readers
+// take it; the central directory holds the plain sizes). Entries given whole have none.
+using ZipEntryMaker = std::function<Result<std::vector<uint8_t>>()>;
+
 // A ZIP archive written to `temp` and renamed over `target` by commit(). The archive keeps the
-// entries' bytes until commit() (the ZIP library writes them all when it closes). Dropping an
-// archive that was not committed discards it and removes the temporary file.
+// bytes given to add() until commit() (the ZIP library writes every entry when it closes); an
+// entry added with add_made() is made only while it is being written and freed right after, so
+// an archive of print-size pages holds one made page at a time. Dropping an archive that was
+// not committed discards it and removes the temporary file.
 class ZipExport {
  public:
   // Creates (or truncates) the temporary file at once, so an unwritable folder fails before
@@ -82,14 +93,20 @@ class ZipExport {
 
   Status add(std::string_view name, std::vector<uint8_t> bytes, ZipMethod method);
   Status add(std::string_view name, std::string_view text, ZipMethod method);
+  // `make` runs during commit(), in entry order; the first error it returns stops the archive
+  // and is what commit() returns, word for word.
+  Status add_made(std::string_view name, ZipEntryMaker make, ZipMethod method);
   // Writes the central directory, flushes the file and renames it over the target.
   Status commit();
 
  private:
   ZipExport() = default;
+  Status added(std::string_view name, zip_source_t* src, ZipMethod method);
   zip_t* zip_ = nullptr;
   std::filesystem::path target_, temp_;
   std::vector<std::vector<uint8_t>> entries_;  // alive until the library has written them
+  // The first maker's error, where the library's sources can reach it however the archive moves.
+  std::unique_ptr<std::optional<std::string>> made_error_ = std::make_unique<std::optional<std::string>>();
   bool done_ = false;
   int lock_fd_ = -1;  // the temporary file as created, locked: a live export's file is kept
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/export/export_test_support.h"
 #include "core/model/project_file.h"
 #include "core/model/test_temp_folder.h"
 
@@ -9,6 +10,7 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace vx::testing;
 
 // An export through a link replaces the file it points to, in that file's folder; the link
 // stays a link. Whole files and archives alike.
@@ -82,6 +84,90 @@ TEST(ExportFiles, LongNamesExport) {
   ASSERT_TRUE(zip->add("p1.txt", std::string_view("one"), ZipMethod::Stored));
   ASSERT_TRUE(zip->commit());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{stem + ".cbz", stem + ".png"}));
+}
+
+// A made entry is made only as the archive is written, in entry order, beside entries given
+// whole; the archive reads back with each entry's method and the fixed date.
+TEST(ZipExport, MakesEntriesAsTheyAreWritten) {
+  VX_REQUIRE_TOOL("unzip");
+  VX_REQUIRE_TOOL("zipinfo");
+  TempFolder dir;
+  const fs::path target = dir / "book.cbz";
+  auto zip = ZipExport::create(target, archive_temp_path(target, "cbz.tmp"));
+  ASSERT_TRUE(zip) << zip.error();
+  std::vector<std::string> made;
+  auto maker = [&](std::string name, std::vector<uint8_t> bytes) -> ZipEntryMaker {
+    return [&made, name, bytes] {
+      made.push_back(name);
+      return Result<std::vector<uint8_t>>(bytes);
+    };
+  };
+  const std::string text = std::string(5000, 'a') + "end";
+  ASSERT_TRUE(zip->add("mimetype", std::string_view("application/x-cbz"), ZipMethod::Stored));
+  ASSERT_TRUE(zip->add_made("page-001.jpg", maker("1", std::vector<uint8_t>(300000, 0x5A)), ZipMethod::Stored));
+  ASSERT_TRUE(zip->add_made("page-002.jpg", maker("2", {}), ZipMethod::Stored));
+  ASSERT_TRUE(zip->add_made("notes/caf\u00e9.txt", maker("3", {text.begin(), text.end()}), ZipMethod::Deflated));
+  EXPECT_TRUE(made.empty());
+  ASSERT_TRUE(zip->commit());
+  EXPECT_EQ(made, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.cbz"});
+
+  auto test = run_command("unzip -t " + shell_quoted(target));
+  EXPECT_EQ(test.exit_code, 0) << test.output;
+  EXPECT_EQ(zip_listing(target), (std::vector<std::string>{"mimetype stor 19800101.000000",
+                                                           "page-001.jpg stor 19800101.000000",
+                                                           "page-002.jpg stor 19800101.000000",
+                                                           "notes/caf\u00e9.txt defN 19800101.000000"}));
+  EXPECT_EQ(run_command("unzip -p " + shell_quoted(target) + " 'notes/caf*.txt'").output, text);
+  EXPECT_EQ(run_command("unzip -p " + shell_quoted(target) + " page-001.jpg").output, std::string(300000, 'Z'));
+  // Given whole, the first entry has no extra field: its bytes follow its name.
+  EXPECT_EQ(read_file_bytes(target).substr(26, 4 + 8 + 17), std::string("\x08\0\0\0mimetypeapplication/x-cbz", 29));
+}
+
+// The first maker error is what the archive fails with, word for word; no later entry is made
+// and, once the archive is dropped, nothing is left on disk but the old file.
+TEST(ZipExport, MakerErrorStopsTheArchive) {
+  TempFolder dir;
+  const fs::path target = dir / "book.cbz";
+  write_file_bytes(target, "the old file");
+  int calls = 0;
+  {
+    auto zip = ZipExport::create(target, archive_temp_path(target, "cbz.tmp"));
+    ASSERT_TRUE(zip) << zip.error();
+    for (int i = 1; i <= 3; ++i)
+      ASSERT_TRUE(zip->add_made(
+          "page-00" + std::to_string(i) + ".jpg",
+          [&calls, i]() -> Result<std::vector<uint8_t>> {
+            ++calls;
+            if (i == 2) return fail("Pixmap alloc failed");
+            return std::vector<uint8_t>(1000, uint8_t(i));
+          },
+          ZipMethod::Stored));
+    auto done = zip->commit();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), "Pixmap alloc failed");
+    EXPECT_EQ(calls, 2);
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"book.cbz"});
+  EXPECT_EQ(read_file_bytes(target), "the old file");
+}
+
+TEST(ZipExport, EmptyArchiveAndDroppedArchive) {
+  TempFolder dir;
+  {
+    auto zip = ZipExport::create(dir / "empty.cbz", dir / "empty.cbz.tmp");
+    ASSERT_TRUE(zip);
+    ASSERT_TRUE(zip->commit());
+  }
+  EXPECT_EQ(read_file_bytes(dir / "empty.cbz"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  {
+    auto zip = ZipExport::create(dir / "dropped.cbz", dir / "dropped.cbz.tmp");
+    ASSERT_TRUE(zip);
+    ASSERT_TRUE(zip->add("a.txt", std::string_view("a"), ZipMethod::Stored));
+    ASSERT_TRUE(zip->add_made("b.jpg", [] { return Result<std::vector<uint8_t>>(std::vector<uint8_t>(9)); },
+                              ZipMethod::Stored));
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"empty.cbz"});
 }
 
 }  // namespace
