@@ -1,7 +1,8 @@
 // Start-up and canvas frame costs of the program.
 //
-// WholeProcessStartup starts the program as a process of its own, in English and Japanese,
-// beside a bare SDL2 + ImGui window process: what the user waits for, libraries included.
+// WholeProcessStartup starts the program as a process of its own, in English and the CJK
+// languages, beside a bare SDL2 + ImGui window process: what the user waits for, libraries
+// included.
 //
 // StartupToFirstFrame runs the real shell in-process: from before the window system starts
 // to the moment the first frame has been drawn and shown (the next frame begins), beside the
@@ -115,8 +116,8 @@ BENCHMARK(BM_StartupToFirstFrame_BareImGuiWindow)->UseManualTime()->Unit(benchma
 //
 // From before the process is made to the start of its second frame, as a user waits for the
 // program: loading and relocating its shared libraries included. The program (linked as the
-// program is, ended at its first shown frame) in English and in Japanese, beside a bare SDL2 +
-// ImGui window that links nothing else, all in turn in one run; medians of the runs.
+// program is, ended at its first shown frame) in English and in each CJK language, beside a bare
+// SDL2 + ImGui window that links nothing else, all in turn in one run; medians of the runs.
 
 long long monotonic_ns() {
   timespec t{};
@@ -171,36 +172,46 @@ void BM_WholeProcessStartup(benchmark::State& state) {
   if (!have_display(state)) return;
   const auto program = beside_this_program("vx_first_frame_vexlen");
   const auto bare = beside_this_program("vx_first_frame_bare");
-  // A settings folder per interface language, with nothing in it but that language.
+  // A settings folder per interface language, with nothing in it but that language: English,
+  // and each language whose interface bakes its own CJK glyphs.
   const auto settings = std::filesystem::temp_directory_path() / ("vx-bench-startup-" + std::to_string(getpid()));
-  std::string homes[2];
-  const char* langs[2] = {"en", "ja"};
-  for (int i = 0; i < 2; ++i) {
-    homes[i] = (settings / langs[i]).string();
-    std::filesystem::create_directories(settings / langs[i] / "Vexlen");
+  constexpr std::pair<const char*, const char*> LANGS[] = {
+      {"en", "english"}, {"ja", "japanese"}, {"zh", "chinese"}, {"zh-Hant", "traditional_chinese"}, {"ko", "korean"}};
+  constexpr size_t N = std::size(LANGS);
+  std::string homes[N];
+  for (size_t i = 0; i < N; ++i) {
+    homes[i] = (settings / LANGS[i].first).string();
+    std::filesystem::create_directories(settings / LANGS[i].first / "Vexlen");
     AppPrefs prefs = AppPrefs::create_default();
-    prefs.lang = langs[i];
-    save_prefs_to(settings / langs[i] / "Vexlen" / "prefs.json", prefs);
+    prefs.lang = LANGS[i].first;
+    save_prefs_to(settings / LANGS[i].first / "Vexlen" / "prefs.json", prefs);
   }
-  std::vector<double> bare_ms, english_ms, japanese_ms;
+  std::vector<double> bare_ms, lang_ms[N];
   for (auto _ : state) {
     const double b = spawn_to_first_frame_ms(bare, homes[0]);
-    const double en = spawn_to_first_frame_ms(program, homes[0]);
-    const double ja = spawn_to_first_frame_ms(program, homes[1]);
-    if (b < 0 || en < 0 || ja < 0) {
+    double total = b;
+    bool failed = b < 0;
+    for (size_t i = 0; i < N && !failed; ++i) {
+      const double t = spawn_to_first_frame_ms(program, homes[i]);
+      failed = t < 0;
+      lang_ms[i].push_back(t);
+      total += t;
+    }
+    if (failed) {
       state.SkipWithError("a start-up probe failed");
       break;
     }
-    bare_ms.push_back(b), english_ms.push_back(en), japanese_ms.push_back(ja);
-    state.SetIterationTime((b + en + ja) / 1000);
+    bare_ms.push_back(b);
+    state.SetIterationTime(total / 1000);
   }
   std::filesystem::remove_all(settings);
-  const double b = median(bare_ms), en = median(english_ms), ja = median(japanese_ms);
+  const double b = median(bare_ms);
   state.counters["bare_ms"] = b;
-  state.counters["english_ms"] = en;
-  state.counters["japanese_ms"] = ja;
-  state.counters["english_ratio"] = b > 0 ? en / b : 0;
-  state.counters["japanese_ratio"] = b > 0 ? ja / b : 0;
+  for (size_t i = 0; i < N; ++i) {
+    const double t = median(lang_ms[i]);
+    state.counters[std::string(LANGS[i].second) + "_ms"] = t;
+    state.counters[std::string(LANGS[i].second) + "_ratio"] = b > 0 ? t / b : 0;
+  }
   state.counters["goal_ratio"] = 2;
 }
 BENCHMARK(BM_WholeProcessStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
