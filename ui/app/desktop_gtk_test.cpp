@@ -36,7 +36,7 @@ TEST(GtkDesktop, SaveExtensionIsAddedWhenTheNameLacksOne) {
 }
 
 TEST(GtkDesktop, StartingGtkKeepsNumbersInTheCForm) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display (make test runs this under Xvfb)";
   // In a child of its own: GTK keeps allocations to the end that the leak checker would
   // report at exit, and _exit skips that check.
   pid_t pid = fork();

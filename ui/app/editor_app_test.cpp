@@ -129,7 +129,8 @@ TEST(EditorAppStart, BookAndTypedCharactersJoinTheAtlas) {
   start.cjk_candidates = system_cjk_font_candidates();
   HeadlessUi ui;
   EditorApp app = ui.make_app(start);
-  if (app.ui_fonts.cjk_faces.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  if (app.ui_fonts.cjk_faces.empty())
+    FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
   EXPECT_EQ(app.ui_fonts.body->FindGlyphNoFallback(U'陸'), nullptr);
   ComicElement e = ComicElement::create(ElementKind::Balloon, 200, 200);
   e.text = "陸の飛行機";

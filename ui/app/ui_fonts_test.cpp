@@ -44,7 +44,7 @@ TEST(UiFonts, RedHatTextAloneWithoutCjkFiles) {
 // size, and the body size also has the common Chinese characters typed text needs.
 TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
   auto files = choose_interface_cjk_faces(system_cjk_font_candidates());
-  if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  if (files.empty()) FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
   Atlas a;
   UiFonts fonts = add_interface_fonts(a.atlas(), files);
   a.build();
@@ -66,7 +66,7 @@ TEST(UiFonts, CjkFallbacksCoverTheInterfaceTexts) {
 TEST(UiFonts, TheBooksAndTypedCharactersAreBaked) {
   auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
   auto chain = interface_cjk_chain(faces, interface_cjk_group(3));
-  if (chain.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  if (chain.empty()) FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
   UiGlyphWants wants;
   EXPECT_TRUE(wants.add("陸を飛ぶ飛行機", false));  // typed, or an element's text
   EXPECT_TRUE(wants.add("한국어 대본", false));
@@ -93,7 +93,7 @@ TEST(UiFonts, TheBooksAndTypedCharactersAreBaked) {
 TEST(UiFonts, ATextsScriptChoosesTheGlyphForms) {
   auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
   if (faces.size() < 3 || !faces[0] || !faces[1] || !faces[2] || faces[0] == faces[1])
-    GTEST_SKIP() << "no per-language CJK faces on this machine";
+    FAIL() << "no per-language CJK faces on this machine (setup installs fonts-noto-cjk)";
   UiGlyphWants wants;
   wants.add("空を飛ぶ", false);
   wants.add("大韓民國 만세", false);
@@ -122,7 +122,8 @@ TEST(UiFonts, ATextsScriptChoosesTheGlyphForms) {
 // program: start-up in them bakes about what it does in English.
 TEST(UiFonts, EachLanguageBakesItsOwnTexts) {
   auto faces = interface_cjk_group_faces(system_cjk_font_candidates());
-  if (interface_cjk_chain(faces).empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  if (interface_cjk_chain(faces).empty())
+    FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
   struct Case {
     int lang;
     char32_t has, lacks;
@@ -152,7 +153,7 @@ TEST(UiFonts, EachLanguageBakesItsOwnTexts) {
 // interface texts' CJK characters and the common Chinese ones wait until they are asked for.
 TEST(UiFonts, LatinGlyphsKeepTheLanguageNamesOnly) {
   auto files = choose_interface_cjk_faces(system_cjk_font_candidates());
-  if (files.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+  if (files.empty()) FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
   Atlas a;
   UiFonts fonts = add_interface_fonts(a.atlas(), files, UiGlyphs::Latin);
   a.build();
@@ -198,7 +199,7 @@ TEST(UiFonts, TheLanguagesGroupComesFirstInItsOwnFace) {
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   for (auto c : cases) {
     auto faces = choose_interface_cjk_faces(candidates, interface_cjk_group(c.ui_lang));
-    if (faces.empty()) GTEST_SKIP() << "no CJK fonts on this machine";
+    if (faces.empty()) FAIL() << "no CJK fonts on this machine (setup installs fonts-noto-cjk)";
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(lib, faces[0].file.c_str(), FT_Long(faces[0].index), &face), 0);
     std::string family = face->family_name ? face->family_name : "";

@@ -14,8 +14,8 @@ using namespace window_testing;
 
 TEST(ClipboardWindow, InvalidUtf8TextPastesWithReplacementCharacters) {
   ASSERT_NE(std::getenv("VX_PROGRAM"), nullptr) << "VX_PROGRAM names the vexlen binary";
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) GTEST_SKIP() << "no X display (make test runs this under Xvfb)";
+  Display* d = open_display();
+  ASSERT_NE(d, nullptr) << "no X display (make test runs this under Xvfb)";
   auto dir = fresh_test_dir("clipboard_text_window");
   auto book = dir / "pasted.orrincomic";
   ASSERT_TRUE(save_project(ComicProject::create("Pasted"), book));
