@@ -15,6 +15,7 @@
 #include "core/model/file_read.h"
 #include "core/model/unicode_text.h"
 #include "ui/app/editor_app.h"
+#include "ui/windows/work_windows.h"
 
 namespace vx {
 
@@ -192,19 +193,33 @@ void EditorApp::open_pdf_import(const std::filesystem::path& path) {
       set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
     return;
   }
-  auto count = count_pdf_pages(path.string());
-  if (!count) {
-    set_status_string(count.error());
-    return;
-  }
-  if (*count == 0) {
-    set_status(tr(ui_lang, "PDF has no pages", "该 PDF 文件没有任何页面"));
-    return;
-  }
+  // Counting the pages parses the whole document: on a worker, the window saying that it
+  // reads meanwhile (poll_pdf_open).
   pdf_import_path = path;
-  pdf_page_count = *count;
+  pdf_page_count = 0;
   pdf_page_index = 0;
   pdf_preview.reset();
+  pdf_preview_failed.reset();
+  auto [tx, rx] = one_shot_channel<Result<uint32_t>>();
+  pdf_open_job = PdfOpenJob{std::move(rx), path};
+  PdfPageCounter counter = pdf_page_counter ? pdf_page_counter : PdfPageCounter(count_pdf_pages);
+  auto failed = start_detached([tx = std::move(tx), file = path.string(), counter, wake = worker_wake.link()]() mutable {
+    Result<uint32_t> count = fail("");
+    try {
+      count = counter(file);
+    } catch (const std::exception& e) {
+      count = fail(std::string("Failed to read PDF: ") + e.what());
+    }
+    tx.send(std::move(count));
+    if (wake) wake->wake();
+  });
+  if (failed) {
+    pdf_open_job.reset();
+    pdf_import_path.reset();
+    set_status_string(fmt::format("Failed to read PDF: {}", *failed));
+    return;
+  }
+  if (job_ready_within(pdf_open_job->rx, job_wait)) poll_pdf_open(*this);
 }
 
 void EditorApp::paste_clipboard() {

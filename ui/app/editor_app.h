@@ -92,6 +92,9 @@ struct ScreenshotTour {
 struct PendingBook {
   ComicProject project;
   std::optional<std::filesystem::path> path;  // none for samples, blank and restored books
+  // A recovery draft read while the book was changed, waiting behind the prompt's
+  // RestoreDraft: the draft file it came from.
+  std::optional<std::filesystem::path> draft;
 };
 
 // A PDF page whose preview did not render, and why.
@@ -206,6 +209,8 @@ struct EditorApp {
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
   DialogFolders dialog_folders;  // where the file dialogs open
   std::optional<PdfPreviewJob> pdf_preview_job;  // the preview rendering on a worker
+  std::optional<PdfOpenJob> pdf_open_job;  // the pages of pdf_import_path being counted
+  PdfPageCounter pdf_page_counter;         // none: count_pdf_pages; tests put in their own
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;
@@ -234,6 +239,10 @@ struct EditorApp {
   std::optional<ShelfScanJob> shelf_scan;
   BookLoader book_loader;      // none: load_project; tests put in their own
   ShelfScanner shelf_scanner;  // none: scan_bookshelf_folder; likewise
+  // How long an action that hands its work to a worker (a PDF's pages counted, a picture
+  // decoded) waits for it, so a quick one lands in the frame that asked; none waits until it
+  // is done (the headless test harness).
+  std::optional<std::chrono::milliseconds> job_wait = BOOK_JOB_GRACE;
 
   // [SECTION]   Caches
   std::map<Uuid, CachedTexture> page_textures;
