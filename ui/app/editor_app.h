@@ -43,6 +43,7 @@
 #include "ui/app/dialog_folders.h"
 #include "ui/app/drafts.h"
 #include "ui/app/picture_check.h"
+#include "ui/app/picture_imports.h"
 #include "ui/app/page_renders.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
@@ -250,6 +251,11 @@ struct EditorApp {
   std::map<std::string, Texture, std::less<>> bubble_textures;
   std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
   std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
+  // Pictures decoding on workers (picture_imports.h): imports in the order asked, the
+  // reference picture one at a time.
+  std::vector<PictureImportJob> picture_imports;
+  std::optional<ReferenceJob> reference_job;
+  PictureDecoders picture_decoders;  // none: the page decoder's; tests put in their own
   PictureCheck picture_check;  // the open book's pictures that cannot be shown, said once
   // Pages and thumbnails are rendered on a worker (page_renders.h). page_texture waits this long
   // for the render it asks for, so an ordinary edit shows in the frame that made it and a slow
