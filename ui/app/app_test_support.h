@@ -179,6 +179,7 @@ class HeadlessUi {
     EditorApp app = EditorApp::create(start);
     // A frame that asks for a page shows it: tests of the waiting itself set a wait.
     app.page_render_wait.reset();
+    app.job_wait.reset();  // likewise an import: tests of the waiting set a wait
     unsigned char* pixels;
     int w, h;
     ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);

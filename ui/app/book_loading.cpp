@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/model/project_file.h"
+#include "ui/app/drafts.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/prefs.h"
 
@@ -76,6 +77,17 @@ void carry_out_load(EditorApp& app, BookLoadJob& job, Result<ComicProject> loade
         app.show_bookshelf = false;
         if (app.status && app.status->text == opening_message(app, job.path)) app.status.reset();
       }
+      return;
+    }
+    case BookLoadPurpose::Draft: {
+      // The prompt was answered before the read began; changes made while it ran are asked
+      // about again, the draft waiting in hand.
+      if (app.change_counter != job.changes_at_start && !app.may_replace_book(PendingAction::RestoreDraft)) {
+        app.pending_book = PendingBook{std::move(*loaded), std::nullopt, job.path};
+        return;
+      }
+      if (app.status && app.status->text == opening_message(app, job.path)) app.status.reset();
+      install_restored_draft(app, job.path, std::move(*loaded));
       return;
     }
     case BookLoadPurpose::ShelfPage: {

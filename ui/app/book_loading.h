@@ -29,6 +29,7 @@ enum class BookLoadPurpose : uint8_t {
   ShelfPage,  // its first page appended to the open book (one undo step)
   Restore,    // installed as a copy with a new id, " (Restored)" after its title, no path
   Startup,    // the command line's book, read after the window came up: as Open, no message
+  Draft,      // the recovery banner's draft: installed unsaved without a file (drafts.h)
 };
 
 struct BookLoadJob {

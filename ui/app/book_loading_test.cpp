@@ -6,6 +6,7 @@
 
 #include "core/model/project_file.h"
 #include "ui/app/app_test_support.h"
+#include "ui/app/chrome.h"
 #include "ui/app/editor_app.h"
 
 namespace vx {
@@ -173,6 +174,70 @@ TEST_F(BookLoading, TheLibraryHoldsWhatItShowsAndOpensTheWholeBook) {
   EXPECT_EQ(app.pending_action, PendingAction::Open);
   ASSERT_TRUE(app.pending_book);
   EXPECT_EQ(app.pending_book->project.pages[0].layers[0].strokes.size(), 1u);
+}
+
+// A heavy recovery draft: the window answers while it is read, then the draft lands as
+// Restore installs it.
+struct DraftRestoring : ::testing::Test {
+  fs::path draft = testing::fresh_settings_dir() / "recovery.orrincomic";
+  bool saved = save_project(ComicProject::create("Night Shift"), draft).has_value();
+  testing::HeadlessUi ui;
+  HeldReader reader;
+  EditorApp app = ui.make_app([this] {
+    AppStart start;
+    start.book_loader = reader.loader();
+    return start;
+  }());
+
+  void frames_until_read() {
+    for (int i = 0; i < 2000 && app.book_load; ++i) {
+      ui.frame(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(app.book_load);
+  }
+};
+
+TEST_F(DraftRestoring, TheDraftIsReadOnAWorkerWhileTheWindowAnswers) {
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(app.recovery_found);
+  ASSERT_TRUE(ui.click(app, "Restore Draft"));
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_EQ(app.project.title, "Aerolark");
+  EXPECT_EQ(ui.probe.find("Restore Draft"), nullptr);
+  ASSERT_TRUE(app.status);
+  EXPECT_EQ(app.status->text, "Opening recovery.orrincomic…");
+  ShellFrame closing;
+  closing.close_requested = true;
+  EXPECT_TRUE(close_outcome(true, ui.frame(app, std::move(closing)).commands).end_now);
+
+  reader.release.set_value();
+  frames_until_read();
+  EXPECT_EQ(app.project.title, "Night Shift");
+  EXPECT_FALSE(app.current_path);
+  EXPECT_TRUE(app.dirty);
+  ASSERT_TRUE(app.recovery.restored);
+  EXPECT_EQ(app.recovery.restored->file, draft);  // a save removes it
+  EXPECT_FALSE(app.status);
+}
+
+// Changes made while the draft was read bring the question back; the draft read waits
+// behind it and is not read again.
+TEST_F(DraftRestoring, ChangesMadeMeanwhileAreAskedAbout) {
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(ui.click(app, "Restore Draft"));
+  app.add_page();
+  reader.release.set_value();
+  frames_until_read();
+  EXPECT_EQ(app.project.title, "Aerolark");
+  EXPECT_EQ(app.pending_action, PendingAction::RestoreDraft);
+  fs::remove(draft);
+  app.pending_action.reset();  // what the prompt's "Don't Save" does before carrying it out
+  restore_recovery_draft(app);
+  EXPECT_EQ(app.project.title, "Night Shift");
+  EXPECT_TRUE(app.dirty);
+  ASSERT_TRUE(app.recovery.restored);
+  EXPECT_EQ(app.recovery.restored->file, draft);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ void zoom_menu_items(EditorApp& app, UiLanguage lang);
 // ---- Recovery draft ----
 
 // The banner offers EditorApp::recovery.offered, the newest first (drafts.h).
-// Installs the offered draft as an unsaved book without a file; one that cannot be read leaves
-// the open book and shows the reader's error in the status line. Either way the banner moves on
+// Installs the offered draft as an unsaved book without a file, once the book worker has read
+// it; one that cannot be read leaves the open book and shows the reader's error in the status
+// line. Either way the banner moves on
 // to the next draft, or goes; without a draft offered (dismissed meanwhile) nothing happens.
 // Call once EditorApp::may_replace_book allowed it (the unsaved-changes prompt does for
 // PendingAction::RestoreDraft).

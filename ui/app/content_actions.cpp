@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include <fmt/format.h>
-#include <png.h>
 
 #include "core/export/decode_image.h"
 #include "core/export/pdf_import.h"
@@ -15,6 +14,8 @@
 #include "core/model/file_read.h"
 #include "core/model/unicode_text.h"
 #include "ui/app/editor_app.h"
+#include "ui/app/picture_imports.h"
+#include "ui/windows/work_windows.h"
 
 namespace vx {
 
@@ -25,8 +26,6 @@ void remove_panel_by_id(PanelList& panels, const Uuid& id) {
 void remove_unlocked_element_by_id(ElementList& elements, const Uuid& id) {
   std::erase_if(elements, [&](const ComicElement& e) { return e.id == id && !e.is_locked; });
 }
-
-namespace {
 
 // The file's bytes, or none. Something that is not a regular file (a folder, a FIFO, a
 // device) or is too large to be a picture is refused with `refused` true before a byte is
@@ -49,17 +48,6 @@ std::optional<std::string> read_import_file(const std::filesystem::path& path, b
   return std::move(*bytes);
 }
 
-bool has_extension(const std::filesystem::path& path, std::string_view lower_ext) {
-  std::string ext = path.extension().string();
-  if (ext.size() != lower_ext.size() + 1) return false;
-  for (size_t i = 0; i < lower_ext.size(); ++i) {
-    char c = ext[i + 1];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_ext[i]) return false;
-  }
-  return true;
-}
-
 ComicPlacedImage placed_picture(SharedText data_b64, CanvasRect frame, std::optional<Uuid> panel) {
   ComicPlacedImage img;
   img.id = Uuid::create();
@@ -69,27 +57,17 @@ ComicPlacedImage placed_picture(SharedText data_b64, CanvasRect frame, std::opti
   return img;
 }
 
-// Straight RGBA from the clipboard as PNG bytes, the values exactly as they came (no trip
-// through premultiplied colour); none when the picture is short of bytes or cannot be encoded.
-std::optional<std::vector<uint8_t>> clipboard_png(const ClipboardImage& img) {
-  uint64_t need = uint64_t{img.width} * img.height * 4;
-  if (!img.width || !img.height || img.rgba.size() < need) return std::nullopt;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = img.width;
-  image.height = img.height;
-  image.format = PNG_FORMAT_RGBA;
-  std::optional<std::vector<uint8_t>> out;
-  png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, img.rgba.data(), 0, nullptr) && size > 0) {
-    std::vector<uint8_t> png(size);
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, img.rgba.data(), 0, nullptr)) {
-      png.resize(size);
-      out = std::move(png);
-    }
+namespace {
+
+bool has_extension(const std::filesystem::path& path, std::string_view lower_ext) {
+  std::string ext = path.extension().string();
+  if (ext.size() != lower_ext.size() + 1) return false;
+  for (size_t i = 0; i < lower_ext.size(); ++i) {
+    char c = ext[i + 1];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_ext[i]) return false;
   }
-  png_image_free(&image);
-  return out;
+  return true;
 }
 
 // The page decoder's limits hold for pasted pictures too: a picture it would refuse to draw
@@ -153,32 +131,7 @@ void EditorApp::import_art_dialog(std::optional<Uuid> target_panel) {
 
 void EditorApp::import_art(const std::filesystem::path& path, std::optional<Uuid> target_panel) {
   if (!can_edit()) return;
-  const auto unsupported = [this] { set_status(tr(ui_lang, "Unsupported or corrupt image/PSD", "不支持或已损坏的图片/PSD")); };
-  bool refused = false;
-  auto bytes = read_import_file(path, refused);
-  if (!bytes) {
-    if (refused) unsupported();  // a file that could not be read at all ends silently
-    return;
-  }
-  // Decoded through the cache under the very buffer the page keeps, so that drawing the page
-  // finds it decoded. A picture of a known kind that does not decode (too large, cut off, over
-  // the render budget) is refused with the decoder's reason.
-  SharedText picture(base64_encode(*bytes));
-  if (auto decoded = cached_picture_or_reason(picture, PictureText::Base64); !decoded) {
-    if (decoded.error() == NOT_A_PICTURE) unsupported();
-    else set_status_string(std::string(tr(ui_lang, "Picture not imported: ", "图片未导入：")) + decoded.error());
-    return;
-  }
-  push_undo();
-  std::optional<Uuid> panel = target_panel ? target_panel : selected_panel;
-  if (current_page >= project.pages.size()) return;
-  ComicPage& page = project.pages[current_page];
-  double w = page.width, h = page.height;
-  page.placed_images.push_back(
-      placed_picture(std::move(picture), CanvasRect{{0.14 * w, 0.26 * h}, {0.72 * w, 0.48 * h}}, panel));
-  mark_changed();
-  if (panel) set_status(tr(ui_lang, "Artwork clipped inside panel (aspect preserved)", "原画已等比导入并裁切进所选分镜"));
-  else set_status(tr(ui_lang, "Imported artwork onto page", "原画已导入当前页"));
+  start_picture_import(*this, path, target_panel ? target_panel : selected_panel);
 }
 
 void EditorApp::open_pdf_import(const std::filesystem::path& path) {
@@ -192,19 +145,33 @@ void EditorApp::open_pdf_import(const std::filesystem::path& path) {
       set_status_string(fmt::format("Failed to read PDF: the file is larger than {} bytes", MAX_IMPORT_FILE_BYTES));
     return;
   }
-  auto count = count_pdf_pages(path.string());
-  if (!count) {
-    set_status_string(count.error());
-    return;
-  }
-  if (*count == 0) {
-    set_status(tr(ui_lang, "PDF has no pages", "该 PDF 文件没有任何页面"));
-    return;
-  }
+  // Counting the pages parses the whole document: on a worker, the window saying that it
+  // reads meanwhile (poll_pdf_open).
   pdf_import_path = path;
-  pdf_page_count = *count;
+  pdf_page_count = 0;
   pdf_page_index = 0;
   pdf_preview.reset();
+  pdf_preview_failed.reset();
+  auto [tx, rx] = one_shot_channel<Result<uint32_t>>();
+  pdf_open_job = PdfOpenJob{std::move(rx), path};
+  PdfPageCounter counter = pdf_page_counter ? pdf_page_counter : PdfPageCounter(count_pdf_pages);
+  auto failed = start_detached([tx = std::move(tx), file = path.string(), counter, wake = worker_wake.link()]() mutable {
+    Result<uint32_t> count = fail("");
+    try {
+      count = counter(file);
+    } catch (const std::exception& e) {
+      count = fail(std::string("Failed to read PDF: ") + e.what());
+    }
+    tx.send(std::move(count));
+    if (wake) wake->wake();
+  });
+  if (failed) {
+    pdf_open_job.reset();
+    pdf_import_path.reset();
+    set_status_string(fmt::format("Failed to read PDF: {}", *failed));
+    return;
+  }
+  if (job_ready_within(pdf_open_job->rx, job_wait)) poll_pdf_open(*this);
 }
 
 void EditorApp::paste_clipboard() {
@@ -217,17 +184,10 @@ void EditorApp::paste_clipboard() {
         image->width, image->height, RASTER_MAX_PIXELS, RASTER_MAX_SIDE));
     return;
   }
-  if (auto png = image ? clipboard_png(*image) : std::nullopt) {
-    push_undo();
-    std::optional<Uuid> panel = selected_panel;
-    if (current_page < project.pages.size()) {
-      ComicPage& page = project.pages[current_page];
-      double w = page.width, h = page.height;
-      page.placed_images.push_back(
-          placed_picture(base64_encode(*png), CanvasRect{{0.175 * w, 0.29 * h}, {0.65 * w, 0.42 * h}}, panel));
-      mark_changed();
-      set_status(tr(ui_lang, "Pasted screenshot/image", "已粘贴剪贴板图片"));
-    }
+  // Encoded and decoded on a worker; a picture short of its bytes is no picture.
+  if (image && image->width && image->height &&
+      image->rgba.size() >= uint64_t{image->width} * image->height * 4) {
+    start_picture_paste(*this, std::move(*image), selected_panel);
     return;
   }
   std::optional<std::string> text = desktop.clipboard_text ? desktop.clipboard_text() : std::nullopt;

@@ -1,11 +1,15 @@
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include <cairo-pdf.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/export/decode_image.h"
 #include "core/export/pdf_import.h"
+#include "core/export/picture_cache.h"
 #include "core/model/base64.h"
 #include "core/model/builtin_pictures.h"
 #include "ui/app/app_test_support.h"
@@ -115,6 +119,56 @@ TEST_F(Content, ImportedPictureFillsTheMiddleOfThePage) {
   EXPECT_EQ(status(), "Artwork clipped inside panel (aspect preserved)");
   app.import_art(file, std::nullopt);
   EXPECT_EQ(page().placed_images.back().panel_id, selected);
+}
+
+// A picture that takes long to decode holds no frame: the user goes on meanwhile, and the
+// picture lands on the page it was asked for, as one undo step of its own.
+TEST_F(Content, PicturesDecodeOnAWorkerAndLandOnThePageAskedFor) {
+  auto file = dir / "icon.png";
+  testing::write_file(file, to_bytes(APP_ICON_PNG));
+  ui.desktop.clipboard_image = solid_image(3, 2);
+  struct Case {
+    bool pasted;
+    const char* meanwhile;  // the status line while it decodes
+    const char* landed;
+  } cases[] = {{false, "Reading icon.png…", "Imported artwork onto page"}, {true, "", "Pasted screenshot/image"}};
+  for (const Case& c : cases) {
+    app.install_project(ComicProject::create("Test"), std::nullopt);
+    app.status.reset();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    app.picture_decoders.import = [released](const SharedText& text) {
+      released.wait();
+      return cached_picture_or_reason(text, PictureText::Base64);
+    };
+    app.job_wait = std::chrono::milliseconds(0);
+    if (c.pasted) {
+      app.paste_clipboard();
+    } else {
+      ShellFrame drop;
+      drop.dropped_files = {file};
+      ui.frame(app, drop);
+    }
+    EXPECT_EQ(status(), c.meanwhile);
+    app.add_page();  // the user goes on on another page
+    for (int i = 0; i < 3; ++i) ui.frame(app);
+    EXPECT_TRUE(app.project.pages[0].placed_images.empty());
+    size_t steps = app.undo_stack.size();
+
+    release.set_value();
+    for (int i = 0; i < 2000 && !app.picture_imports.empty(); ++i) {
+      ui.frame(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(app.picture_imports.empty());
+    ASSERT_EQ(app.project.pages[0].placed_images.size(), 1u) << c.landed;
+    EXPECT_TRUE(app.project.pages[1].placed_images.empty());
+    EXPECT_EQ(app.undo_stack.size(), steps + 1);
+    EXPECT_EQ(status(), c.landed);
+    app.undo();
+    EXPECT_TRUE(app.project.pages[0].placed_images.empty());
+    EXPECT_EQ(app.project.pages.size(), 2u);
+  }
 }
 
 TEST_F(Content, RefusedFilesCostNoSnapshotAndAreNeverReadWhole) {

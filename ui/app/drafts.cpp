@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/model/project_file.h"
+#include "ui/app/book_loading.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/prefs.h"
 #include "ui/inspector/inspector.h"
@@ -285,6 +286,12 @@ bool write_draft_now(EditorApp& app) {
 
 void restore_offered_draft(EditorApp& app) {
   RecoveryDrafts& r = app.recovery;
+  if (app.pending_book && app.pending_book->draft) {  // read already, held by the prompt
+    PendingBook waiting = std::move(*app.pending_book);
+    app.pending_book.reset();
+    install_restored_draft(app, *waiting.draft, std::move(waiting.project));
+    return;
+  }
   if (r.offered.empty()) {  // dismissed while the prompt was up
     app.recovery_found = false;
     return;
@@ -292,14 +299,13 @@ void restore_offered_draft(EditorApp& app) {
   std::filesystem::path draft = r.offered.front();
   r.offered.erase(r.offered.begin());
   app.recovery_found = !r.offered.empty();
-  auto book = load_project(draft);
-  if (!book) {
-    app.set_status_string(book.error());
-    return;
-  }
+  start_book_load(app, draft, BookLoadPurpose::Draft);  // the reader's error goes to the status line
+}
+
+void install_restored_draft(EditorApp& app, const std::filesystem::path& file, ComicProject book) {
   // Unsaved and without a file of its own: saving it asks for a name.
-  app.install_project(std::move(*book), std::nullopt);
-  r.restored = RestoredDraft{draft, app.project.id};
+  app.install_project(std::move(book), std::nullopt);
+  app.recovery.restored = RestoredDraft{file, app.project.id};
   app.mark_book_changed();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/project.h"
 #include "core/model/uuid.h"
 
 namespace vx {
@@ -95,7 +96,11 @@ bool write_draft_now(EditorApp& app);
 // without a file (the reader's error in the status line when it cannot be read); Dismiss
 // deletes it (unless it is the open book's own file). Either way the banner moves on to the
 // next draft, or goes.
+// The draft is read on the book worker (BookLoadPurpose::Draft); a draft already read and
+// waiting behind the prompt (EditorApp::pending_book) is installed at once.
 void restore_offered_draft(EditorApp& app);
+// Installs `book`, read from the draft `file`, as Restore does.
+void install_restored_draft(EditorApp& app, const std::filesystem::path& file, ComicProject book);
 void dismiss_offered_draft(EditorApp& app);
 
 // After the open book was saved to `target`: this copy's draft goes, and so does the draft it

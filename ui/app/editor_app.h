@@ -43,6 +43,7 @@
 #include "ui/app/dialog_folders.h"
 #include "ui/app/drafts.h"
 #include "ui/app/picture_check.h"
+#include "ui/app/picture_imports.h"
 #include "ui/app/page_renders.h"
 #include "ui/app/prefs.h"
 #include "ui/app/shell.h"
@@ -92,6 +93,9 @@ struct ScreenshotTour {
 struct PendingBook {
   ComicProject project;
   std::optional<std::filesystem::path> path;  // none for samples, blank and restored books
+  // A recovery draft read while the book was changed, waiting behind the prompt's
+  // RestoreDraft: the draft file it came from.
+  std::optional<std::filesystem::path> draft;
 };
 
 // A PDF page whose preview did not render, and why.
@@ -206,6 +210,8 @@ struct EditorApp {
   std::optional<PdfImportJob> pdf_import_job;  // Import All, rendering on a worker
   DialogFolders dialog_folders;  // where the file dialogs open
   std::optional<PdfPreviewJob> pdf_preview_job;  // the preview rendering on a worker
+  std::optional<PdfOpenJob> pdf_open_job;  // the pages of pdf_import_path being counted
+  PdfPageCounter pdf_page_counter;         // none: count_pdf_pages; tests put in their own
   ExportFormat export_format = ExportFormat::Pdf;
   uint32_t export_dpi = 300;
   uint32_t slice_height = 1280;
@@ -234,6 +240,10 @@ struct EditorApp {
   std::optional<ShelfScanJob> shelf_scan;
   BookLoader book_loader;      // none: load_project; tests put in their own
   ShelfScanner shelf_scanner;  // none: scan_bookshelf_folder; likewise
+  // How long an action that hands its work to a worker (a PDF's pages counted, a picture
+  // decoded) waits for it, so a quick one lands in the frame that asked; none waits until it
+  // is done (the headless test harness).
+  std::optional<std::chrono::milliseconds> job_wait = BOOK_JOB_GRACE;
 
   // [SECTION]   Caches
   std::map<Uuid, CachedTexture> page_textures;
@@ -241,6 +251,11 @@ struct EditorApp {
   std::map<std::string, Texture, std::less<>> bubble_textures;
   std::optional<std::pair<SharedText, Texture>> reference_texture;  // the text it was made from
   std::optional<SharedText> reference_failed;  // a picture text that did not decode: not retried
+  // Pictures decoding on workers (picture_imports.h): imports in the order asked, the
+  // reference picture one at a time.
+  std::vector<PictureImportJob> picture_imports;
+  std::optional<ReferenceJob> reference_job;
+  PictureDecoders picture_decoders;  // none: the page decoder's; tests put in their own
   PictureCheck picture_check;  // the open book's pictures that cannot be shown, said once
   // Pages and thumbnails are rendered on a worker (page_renders.h). page_texture waits this long
   // for the render it asks for, so an ordinary edit shows in the frame that made it and a slow

@@ -225,6 +225,8 @@ void EditorApp::update(ShellFrame& frame) {
   // The unsaved-changes prompt is modal: while it waits, keys and drops are its alone.
   const bool prompt_up = unsaved_prompt_takes_input(*this, keys, frame.dropped_files);
   poll_pdf_import(*this);
+  poll_pdf_open(*this);
+  poll_picture_jobs(*this);
   poll_picture_check(*this);
 
   // 4-5. Shortcuts, tool keys and Delete, unless text is being typed somewhere.

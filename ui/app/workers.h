@@ -4,7 +4,9 @@
 // font set, whose font data the copy shares read-only), and reports exactly once. The frame
 // polls both channels without waiting; a job that ends without a word counts as finished.
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +70,27 @@ struct PdfImportJob {
   };
   std::optional<Selected> selected;
 };
+
+// A document opened for page import: its pages counted on a worker, the window saying that
+// it reads meanwhile.
+struct PdfOpenJob {
+  OneShotReceiver<Result<uint32_t>> rx;
+  std::filesystem::path path;
+};
+// The page counter the job calls (count_pdf_pages); tests put in one that waits.
+using PdfPageCounter = std::function<Result<uint32_t>(const std::string&)>;
+
+// Waits up to `wait` (none: until done) for a job handed to a worker by an action, so that
+// a quick one lands in the frame that asked. True when it is ready.
+template <class T>
+bool job_ready_within(OneShotReceiver<T>& rx, std::optional<std::chrono::milliseconds> wait) {
+  if (!rx.future.valid()) return false;
+  if (!wait) {
+    rx.future.wait();
+    return true;
+  }
+  return rx.future.wait_for(*wait) == std::future_status::ready;
+}
 
 // The PDF import's preview of one page, rendered and decoded on a worker.
 struct PdfPreviewJob {

@@ -58,21 +58,10 @@ void paint_reference(EditorApp& app, ImDrawList* dl, const ComicPage& page, cons
   const ReferenceGuide& g = page.reference_guide;
   if (!g.enabled || !g.image_b64) return;
   const SharedText& text = *g.image_b64;
-  if (!app.reference_texture || !(app.reference_texture->first == text)) {
-    // A text that failed once is not decoded again every frame; a new text is tried.
-    if (app.reference_failed && *app.reference_failed == text) return;
-    std::vector<uint8_t> bytes = decode_base64_lenient(text.view());
-    auto img = decode_picture_bytes(bytes);  // a drawing gets the render budget
-    Texture tex;
-    if (img) tex = upload_texture(app.textures, "ref_guide_tex", img->width, img->height, img->pixels);
-    if (!tex) {
-      app.reference_failed = text;
-      return;
-    }
-    app.reference_texture = std::pair{text, tex};
-  }
+  const Texture* tex = reference_picture(app, text);  // decoded on a worker; none until then
+  if (!tex) return;
   ScreenRect r = reference_rect(page_rect, g.corner, g.scale);
-  dl->AddImage(app.reference_texture->second->id, im(r.min), im(r.max), {0, 0}, {1, 1},
+  dl->AddImage((*tex)->id, im(r.min), im(r.max), {0, 0}, {1, 1},
                IM_COL32(255, 255, 255, reference_alpha(g.opacity)));
   stroke_inside(dl, r, 1.2f, col(colors.teal), 4.0f);
 }

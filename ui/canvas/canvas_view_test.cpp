@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/drawing/page_pixmap.h"
+#include "core/export/decode_image.h"
 #include "core/model/base64.h"
 #include "ui/app/app_test_support.h"
 #include "ui/canvas/canvas_test_support.h"
@@ -117,6 +120,33 @@ TEST_F(Canvas, ReferencePictureIsDecodedOncePerText) {
   EXPECT_FALSE(drawn_with(app.reference_texture->second->id));
   ASSERT_TRUE(app.reference_failed);
   EXPECT_EQ(*app.reference_failed, *guide.image_b64);
+}
+
+// The reference picture decodes on a worker: the frames go on meanwhile without it, and it
+// shows once decoded.
+TEST_F(Canvas, TheReferencePictureShowsOnceDecodedWithoutHoldingTheFrames) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  app.picture_decoders.reference = [released](std::span<const uint8_t> bytes) {
+    released.wait();
+    return decode_picture_bytes(bytes);
+  };
+  app.job_wait = std::chrono::milliseconds(0);
+  ReferenceGuide& guide = app.project.pages[0].reference_guide;
+  guide.enabled = true;
+  guide.image_b64 = SharedText(png_base64());
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_FALSE(app.reference_texture);
+  EXPECT_FALSE(app.reference_failed);
+
+  release.set_value();
+  for (int i = 0; i < 2000 && !app.reference_texture; ++i) {
+    ui.frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(app.reference_texture);
+  ui.frame(app);
+  EXPECT_TRUE(drawn_with(app.reference_texture->second->id));
 }
 
 // A zoom or pan no gesture makes (left by a caller) is brought back into range before the

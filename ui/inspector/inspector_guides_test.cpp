@@ -1,6 +1,10 @@
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include "core/drawing/page_pixmap.h"
+#include "core/export/decode_image.h"
 #include "core/model/base64.h"
 #include "ui/inspector/inspector_test_support.h"
 
@@ -109,6 +113,40 @@ TEST_F(GuideTab, ReferencePictureLoadsUndoablyAndBadFilesChangeNothing) {
   EXPECT_EQ(page().reference_guide.image_b64->str(), base64_encode(*bytes));
   app.undo();
   EXPECT_EQ(app.project, before);
+}
+
+// A reference picture that takes long to decode holds no frame; the guide gets it once it is
+// decoded, as one undo step, and shows it.
+TEST_F(GuideTab, AReferencePictureLoadsOnAWorker) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  app.picture_decoders.reference = [released](std::span<const uint8_t> bytes) {
+    released.wait();
+    return decode_picture_bytes(bytes);
+  };
+  app.job_wait = std::chrono::milliseconds(0);
+  auto bytes = encode_png(*PagePixmap::create(2, 2));
+  ASSERT_TRUE(bytes);
+  auto file = testing::test_files_dir() / "slow_ref.png";
+  testing::write_file(file, std::string(bytes->begin(), bytes->end()));
+  ui.desktop.open_answers = {file};
+  show(InspectorTab::Panels);
+  ASSERT_TRUE(click("Load Tracing Reference Image..."));
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_FALSE(page().reference_guide.image_b64);
+  EXPECT_TRUE(app.undo_stack.empty());
+
+  release.set_value();
+  for (int i = 0; i < 2000 && app.reference_job; ++i) {
+    ui.frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(page().reference_guide.image_b64.has_value());
+  EXPECT_EQ(page().reference_guide.image_b64->str(), base64_encode(*bytes));
+  EXPECT_TRUE(page().reference_guide.enabled);
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  ASSERT_TRUE(app.reference_texture);
+  EXPECT_EQ(app.reference_texture->first, *page().reference_guide.image_b64);
 }
 
 TEST_F(GuideTab, ProtectedBookDisablesTheGuideCard) {

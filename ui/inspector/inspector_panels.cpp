@@ -175,17 +175,9 @@ void load_reference_image(EditorApp& app) {
   if (!path) return;
   auto bytes = read_regular_file(*path, MAX_INSPECTOR_FILE_BYTES);
   if (!bytes) return;  // silently, as a picture that does not decode
-  std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  if (!decode_picture_bytes(data)) return;
-  ComicPage* page = current_page(app);
-  if (!page) return;
-  app.push_undo();
-  page = current_page(app);
-  page->reference_guide.image_b64 = SharedText(base64_encode(*bytes));
-  page->reference_guide.enabled = true;
-  app.reference_texture.reset();
-  app.reference_failed.reset();
-  app.mark_changed();
+  // Decoded on a worker; the guide gets it (one undo step) once it decodes, silently not when
+  // it does not.
+  start_reference_load(app, std::move(*bytes));
 }
 
 }  // namespace

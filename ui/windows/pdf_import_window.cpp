@@ -32,6 +32,7 @@ void close_pdf_import(EditorApp& app) {
   app.pdf_preview.reset();
   app.pdf_preview_failed.reset();
   app.pdf_preview_job.reset();
+  app.pdf_open_job.reset();
 }
 
 ComicPlacedImage pdf_picture(const std::vector<uint8_t>& bytes, CanvasRect frame, std::optional<Uuid> panel) {
@@ -185,6 +186,26 @@ void poll_pdf_import(EditorApp& app) {
   if (app.pdf_import_path && *app.pdf_import_path == path) close_pdf_import(app);
 }
 
+void poll_pdf_open(EditorApp& app) {
+  if (!app.pdf_open_job) return;
+  std::optional<Result<uint32_t>> count;
+  ChannelPoll poll = app.pdf_open_job->rx.try_take(count);
+  if (poll == ChannelPoll::Empty) return;
+  const std::filesystem::path path = app.pdf_open_job->path;
+  app.pdf_open_job.reset();
+  if (!app.pdf_import_path || *app.pdf_import_path != path) return;  // closed meanwhile
+  if (poll == ChannelPoll::Disconnected) count.emplace(fail("Failed to read PDF"));
+  if (!*count) {
+    close_pdf_import(app);
+    app.set_status_string(count->error());
+  } else if (**count == 0) {
+    close_pdf_import(app);
+    app.set_status(tr(app.ui_lang, "PDF has no pages", "该 PDF 文件没有任何页面"));
+  } else {
+    app.pdf_page_count = **count;
+  }
+}
+
 namespace {
 
 // ---- The window ----
@@ -192,6 +213,15 @@ namespace {
 std::string document_name(const std::filesystem::path& path) {
   std::string name = path.filename().string();
   return name.empty() || !is_valid_utf8(name) ? "document.pdf" : name;
+}
+
+// While the document's pages are counted: its name and what is going on.
+void reading_contents(EditorApp& app, UiLanguage lang) {
+  ImGui::Dummy(ImVec2(400, 0));
+  std::string line = fmt::format(fmt::runtime(tr(lang, "Reading {}…", "正在读取 {}…")),
+                                 document_name(*app.pdf_import_path));
+  ImGui::TextUnformatted(line.c_str());
+  probe_item(line);
 }
 
 void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImportChoice& choice) {
@@ -252,13 +282,19 @@ void contents(EditorApp& app, const ThemePalette& pal, UiLanguage lang, PdfImpor
 
 void pdf_import_window(EditorApp& app, const ThemePalette& pal, UiLanguage lang) {
   if (!app.pdf_import_path) return;
-  update_preview(app);
+  poll_pdf_open(app);
+  if (!app.pdf_import_path) return;
+  const bool reading = app.pdf_open_job.has_value();
+  if (!reading) update_preview(app);
 
   PdfImportChoice choice;
   bool open = true;
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   std::string title = std::string(tr(lang, "Import Multi-Page PDF", "导入多页 PDF 漫画/线稿")) + "###pdf_import";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) contents(app, pal, lang, choice);
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (reading) reading_contents(app, lang);
+    else contents(app, pal, lang, choice);
+  }
   ImGui::End();
 
   // Carried out after the window, so the book never changes while it is laid out.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "core/export/export.h"
@@ -204,6 +205,37 @@ TEST_F(PdfImport, ImportAllLandsWithItsWindowClosed) {
   EXPECT_EQ(app.undo_stack.size(), undo_steps + 1);
   app.undo();
   EXPECT_EQ(app.project.pages.size(), before);
+}
+
+// A document that takes long to read: the window says that it reads it and the interface
+// answers meanwhile; once its pages are counted the window shows its first page.
+TEST_F(PdfImport, OpeningReadsTheDocumentOnAWorker) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  app.pdf_page_counter = [released](const std::string& path) {
+    released.wait();
+    return count_pdf_pages(path);
+  };
+  app.job_wait = std::chrono::milliseconds(0);
+  app.open_pdf_import(three);
+  for (int i = 0; i < 3; ++i) ui.frame(app);
+  EXPECT_TRUE(ui.probe.find("Reading three.pdf…"));
+  EXPECT_FALSE(ui.probe.find("Import All Pages as Comic##pdf_all"));
+  EXPECT_FALSE(app.pdf_preview_job);
+  ShellFrame closing;
+  closing.close_requested = true;
+  EXPECT_TRUE(close_outcome(true, ui.frame(app, std::move(closing)).commands).end_now);
+
+  release.set_value();
+  for (int i = 0; i < 2000 && app.pdf_open_job; ++i) {
+    ui.frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(app.pdf_open_job);
+  settle();
+  EXPECT_EQ(app.pdf_page_count, 3u);
+  EXPECT_TRUE(ui.probe.find("Page 1 / 3"));
+  EXPECT_EQ(previewed(), 0u);
 }
 
 // The preview renders on a worker: the frame that asks for it does not wait for it.
