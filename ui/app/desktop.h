@@ -2,7 +2,8 @@
 //
 // File dialogs and the clipboard are the desktop's: the program fills this table with GTK
 // (desktop_gtk.cpp), tests with fakes (app_test_support.h). Every call blocks the interface
-// thread until the user answers; none answers "nothing" (a cancelled dialog, an empty
+// thread until the user answers (a dialog also until the program is asked to end, see
+// DialogGiveUp); none answers "nothing" (a cancelled dialog, an empty
 // clipboard, no desktop at all).
 #pragma once
 #include <cstdint>
@@ -42,6 +43,11 @@ struct Desktop {
   std::function<std::optional<ClipboardImage>()> clipboard_image;
   std::function<std::optional<std::string>()> clipboard_text;
 };
+
+// Asked a few times a second while a file dialog is open: true cancels the dialog as its
+// Cancel button would (the program is asked to end, and the frame after the dialog answers
+// that). A plain function, so that the desktop module can call into the program.
+using DialogGiveUp = bool (*)();
 
 // Answers nothing to everything: for a program without a desktop, and the default.
 Desktop null_desktop();

@@ -23,6 +23,8 @@ namespace {
 
 int gtk_state = 0;           // 0 not tried, 1 running, -1 failed
 unsigned long parent_xid = 0;  // the SDL window dialogs are transient for; 0 none
+DialogGiveUp give_up = nullptr;  // asked while a dialog is open; null: never give up
+GtkNativeDialog* open_chooser = nullptr;  // the chooser being run, if any
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -52,6 +54,42 @@ gboolean make_transient(GSignalInvocationHint*, guint n_params, const GValue* pa
 }
 #endif
 
+bool giving_up() { return give_up && give_up(); }
+
+// Cancels what is open, as its Cancel button would: every GTK dialog shown (the fallback
+// chooser, the overwrite question inside it, our own replace question) and the chooser itself,
+// which may be the portal's, with no window of ours.
+void cancel_open_dialogs() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) g_object_ref(w->data);  // kept while a response destroys one
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+  g_list_free_full(windows, g_object_unref);
+  if (open_chooser) gtk_native_dialog_hide(open_chooser);
+}
+
+// While a dialog runs, its nested loop asks `give_up` ten times a second. The nested loops
+// wait in GTK, out of the frame loop's reach: this is how an end signal reaches them.
+class GiveUpWatch {
+ public:
+  GiveUpWatch() {
+    if (give_up) source_ = g_timeout_add(100, poll, nullptr);
+  }
+  ~GiveUpWatch() {
+    if (source_) g_source_remove(source_);
+  }
+  GiveUpWatch(const GiveUpWatch&) = delete;
+  GiveUpWatch& operator=(const GiveUpWatch&) = delete;
+
+ private:
+  static gboolean poll(gpointer) {
+    if (giving_up()) cancel_open_dialogs();
+    return G_SOURCE_CONTINUE;  // a later question (the save dialog asks again) is cancelled too
+  }
+  guint source_ = 0;
+};
+
 // Lets GTK finish what a closed dialog left (unmapping it) before control goes back.
 void settle_gtk() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
@@ -74,6 +112,7 @@ void drop_queued_input() {
 std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, const FileDialogRequest& request,
                                                  const std::string& current_name = {},
                                                  const std::filesystem::path& folder = {}) {
+  if (giving_up()) return std::nullopt;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
@@ -92,7 +131,10 @@ std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, co
     if (!current_name.empty()) gtk_file_chooser_set_current_name(chooser, current_name.c_str());
   }
   std::optional<std::filesystem::path> chosen;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+  open_chooser = GTK_NATIVE_DIALOG(native);
+  const int response = gtk_native_dialog_run(open_chooser);
+  open_chooser = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT && !giving_up()) {
     if (char* name = gtk_file_chooser_get_filename(chooser)) {
       chosen = std::filesystem::path(name);
       g_free(name);
@@ -105,12 +147,13 @@ std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, co
 
 // The chooser confirmed overwriting the name as typed, not the one with the extension added.
 bool confirm_replace(const std::filesystem::path& path) {
+  if (giving_up()) return false;
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                              "A file named “%s” already exists. Do you want to replace it?",
                                              path.filename().c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-  bool replace = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+  bool replace = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT && !giving_up();
   gtk_widget_destroy(dialog);
   settle_gtk();
   return replace;
@@ -245,7 +288,8 @@ bool start_gtk(bool x11_only) {
   return gtk_state > 0;
 }
 
-Desktop gtk_desktop(SDL_Window* window) {
+Desktop gtk_desktop(SDL_Window* window, DialogGiveUp give_up_when) {
+  give_up = give_up_when;
   bool x11 = false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -256,7 +300,11 @@ Desktop gtk_desktop(SDL_Window* window) {
   auto dialog = [x11](auto run) {
     return [x11, run](auto&&... args) -> std::optional<std::filesystem::path> {
       if (!start_gtk(x11)) return std::nullopt;
-      auto chosen = run(args...);
+      std::optional<std::filesystem::path> chosen;
+      {
+        GiveUpWatch watch;
+        chosen = run(args...);
+      }
       drop_queued_input();
       return chosen;
     };

@@ -18,8 +18,10 @@ namespace vx {
 
 // The services, with each dialog transient for `window` (when it is an X11 window) and the
 // input the window queued while a dialog was open (key and button presses, text) dropped
-// afterwards: the user was typing into the dialog, not the book.
-Desktop gtk_desktop(SDL_Window* window);
+// afterwards: the user was typing into the dialog, not the book. While a dialog is open,
+// `give_up` (when given) is asked ten times a second; once it says true, the dialog and any
+// question it asked are cancelled, and no further dialog opens while it stays true.
+Desktop gtk_desktop(SDL_Window* window, DialogGiveUp give_up = nullptr);
 
 // Starts GTK once; true while it runs. `x11_only` restricts GDK to its X11 backend.
 bool start_gtk(bool x11_only);

@@ -4,7 +4,8 @@
 
 #include <type_traits>
 
-extern "C" [[gnu::visibility("default")]] void vx_desktop_module_make(SDL_Window* window, vx::Desktop* out) {
-  *out = vx::gtk_desktop(window);
+extern "C" [[gnu::visibility("default")]] void vx_desktop_module_make(SDL_Window* window, vx::DialogGiveUp give_up,
+                                                                  vx::Desktop* out) {
+  *out = vx::gtk_desktop(window, give_up);
 }
 static_assert(std::is_same_v<decltype(&vx_desktop_module_make), vx::DesktopModuleEntry>);

@@ -19,7 +19,7 @@ std::filesystem::path module_beside_program() {
 
 // The module's services, or none with the reason on the standard error. The module stays
 // loaded for the program's life: its GTK cannot be unloaded.
-Desktop load_module(const std::filesystem::path& module, SDL_Window* window) {
+Desktop load_module(const std::filesystem::path& module, SDL_Window* window, DialogGiveUp give_up) {
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   const char* why = handle ? nullptr : ::dlerror();
   auto entry = handle ? reinterpret_cast<DesktopModuleEntry>(::dlsym(handle, DESKTOP_MODULE_ENTRY)) : nullptr;
@@ -29,24 +29,25 @@ Desktop load_module(const std::filesystem::path& module, SDL_Window* window) {
     return null_desktop();
   }
   Desktop d;
-  entry(window, &d);
+  entry(window, give_up, &d);
   return d;
 }
 
 }  // namespace
 
-Desktop desktop_on_demand(SDL_Window* window, std::filesystem::path module) {
+Desktop desktop_on_demand(SDL_Window* window, std::filesystem::path module, DialogGiveUp give_up) {
   if (module.empty()) module = module_beside_program();
   struct Loaded {
     std::filesystem::path module;
     SDL_Window* window;
+    DialogGiveUp give_up;
     std::optional<Desktop> services;
     const Desktop& get() {
-      if (!services) services = load_module(module, window);
+      if (!services) services = load_module(module, window, give_up);
       return *services;
     }
   };
-  auto loaded = std::make_shared<Loaded>(Loaded{std::move(module), window, std::nullopt});
+  auto loaded = std::make_shared<Loaded>(Loaded{std::move(module), window, give_up, std::nullopt});
   Desktop d;
   d.open_file = [loaded](const FileDialogRequest& r) {
     const Desktop& s = loaded->get();

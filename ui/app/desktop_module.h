@@ -16,12 +16,13 @@ namespace vx {
 
 // The module's file name, looked for in the program's own folder.
 inline constexpr const char* DESKTOP_MODULE_NAME = "vexlen-gtk.so";
-// The function the module exports: fills `out` with its services for `window`.
+// The function the module exports: fills `out` with its services for `window`, whose dialogs
+// ask `give_up` (may be null) while they are open.
 inline constexpr const char* DESKTOP_MODULE_ENTRY = "vx_desktop_module_make";
-using DesktopModuleEntry = void (*)(SDL_Window* window, Desktop* out);
+using DesktopModuleEntry = void (*)(SDL_Window* window, DialogGiveUp give_up, Desktop* out);
 
 // The services of the module at `module` (by default DESKTOP_MODULE_NAME beside the running
 // program), loaded on first use.
-Desktop desktop_on_demand(SDL_Window* window, std::filesystem::path module = {});
+Desktop desktop_on_demand(SDL_Window* window, std::filesystem::path module = {}, DialogGiveUp give_up = nullptr);
 
 }  // namespace vx

@@ -59,4 +59,6 @@ void watch_for_end_signals(std::function<void()> wake) {
 
 int take_end_signal() { return noted_signal.exchange(0); }
 
+bool end_signal_pending() { return noted_signal.load() != 0; }
+
 }  // namespace vx

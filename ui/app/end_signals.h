@@ -16,4 +16,8 @@ void watch_for_end_signals(std::function<void()> wake);
 // The signal that asked for the end, taken once; 0 while none came.
 int take_end_signal();
 
+// True while a signal came that no frame has taken yet: an open file dialog gives up on it,
+// so that the frame after it can take the signal.
+bool end_signal_pending();
+
 }  // namespace vx

@@ -17,8 +17,10 @@ TEST(EndSignals, ASignalIsNotedAndWakesTheLoop) {
   ASSERT_EQ(::raise(SIGTERM), 0);  // handled: the test goes on
   for (int i = 0; i < 500 && wakes == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(wakes.load(), 1);
+  EXPECT_TRUE(end_signal_pending());  // looking leaves it for the frame
   EXPECT_EQ(take_end_signal(), SIGTERM);
   EXPECT_EQ(take_end_signal(), 0);  // taken once
+  EXPECT_FALSE(end_signal_pending());
 }
 
 }  // namespace

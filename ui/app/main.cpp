@@ -36,7 +36,9 @@ static int user_main(int argc, char** argv) {
     start.screenshot_dir = cl.screenshot_dir;
     start.startup_file = cl.startup_file;
     start.textures = gl_texture_backend();
-    start.desktop = desktop_on_demand(SDL_GL_GetCurrentWindow());  // the shell's window, current here
+    // The shell's window, current here. A dialog open when an end signal comes is cancelled, so
+    // that the next frame can write the draft.
+    start.desktop = desktop_on_demand(SDL_GL_GetCurrentWindow(), {}, end_signal_pending);
     auto app = std::make_shared<EditorApp>(EditorApp::create(start));
     // A logout or `kill` ends the program with the book in its recovery draft, not behind the
     // unsaved-changes prompt.
