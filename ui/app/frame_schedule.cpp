@@ -16,9 +16,13 @@ void FrameSchedule::set_refresh_rate(int hz) {
 void FrameSchedule::wake_at(Clock::time_point t) { timer_ = timer_ ? std::min(*timer_, t) : t; }
 
 void FrameSchedule::frame_drawn(Clock::time_point started, uint64_t picture, bool in_motion) {
+  // A frame drawn for input (or asked for at once) acts on it while it draws: a menu item takes
+  // its click on the release and the change it makes shows only in the frame after. Such a
+  // frame never counts as the second of two alike.
+  const bool for_input = at_once_;
   at_once_ = false;
   timer_.reset();  // each frame asks again for what it still wants
-  settled_ = !in_motion && last_picture_ == picture;
+  settled_ = !for_input && !in_motion && last_picture_ == picture;
   last_picture_ = picture;
   last_start_ = started;
 }

@@ -31,6 +31,22 @@ TEST(FrameSchedule, InputAtOnceThenDisplayRateUntilTwoFramesMatch) {
   EXPECT_FALSE(s.next_frame());
 }
 
+// A menu item takes its click on the release and its change shows in the frame after, so the
+// frame drawn for the release must not count as the second of two alike.
+TEST(FrameSchedule, AFrameDrawnForInputIsNeverTheSecondOfTwoAlike) {
+  FrameSchedule s(milliseconds(16));
+  const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
+  s.frame_drawn(t0, 5, false);
+  s.frame_drawn(t0 + milliseconds(16), 5, false);
+  ASSERT_FALSE(s.next_frame());  // asleep
+  s.draw_at_once();              // the release
+  s.frame_drawn(t0 + milliseconds(500), 5, false);
+  EXPECT_EQ(s.next_frame(), t0 + milliseconds(516));  // one more, to show what the input did
+  s.frame_drawn(t0 + milliseconds(516), 6, false);
+  s.frame_drawn(t0 + milliseconds(532), 6, false);
+  EXPECT_FALSE(s.next_frame());
+}
+
 TEST(FrameSchedule, TimersWakeASleepingLoopAndLastOneFrame) {
   FrameSchedule s(milliseconds(16));
   const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);

@@ -36,5 +36,28 @@ TEST_F(CanvasMenu, TheZoomSubmenuOpensOnOneMotionAndItsEntriesApply) {
   EXPECT_FALSE(popup_shown(ImGuiWindowFlags_Popup));  // the choice closed both menus
 }
 
+// A click on a Zoom item with the pointer kept still: the loop draws until the menu has closed
+// and the canvas shows the zoom, with no further input.
+TEST_F(CanvasMenu, AStillClickOnAZoomItemIsShownWithoutFurtherInput) {
+  ImGuiIO& io = ImGui::GetIO();
+  move_to(screen({600, 900}));
+  ui.frames_until_asleep(app);
+  io.MouseDown[1] = true;
+  ui.frames_until_asleep(app, 120, [&](int frame) { io.MouseDown[1] = frame == 0; });
+  const ProbedWidget* zoom = ui.probe.find("Zoom");
+  ASSERT_TRUE(zoom);
+  move_to({zoom->center().x, zoom->center().y});
+  ui.frames_until_asleep(app);
+  const ProbedWidget* item = ui.probe.find("150%");
+  ASSERT_TRUE(item);
+  move_to({item->center().x, item->center().y});
+  ui.frames_until_asleep(app);
+  ASSERT_TRUE(popup_shown(ImGuiWindowFlags_Popup));
+  // Press and release, the pointer still, as the shell hands them over after a sleep.
+  ui.frames_until_asleep(app, 120, [&](int frame) { io.MouseDown[0] = frame == 0; });
+  EXPECT_EQ(app.zoom, 1.5f);
+  EXPECT_FALSE(popup_shown(ImGuiWindowFlags_Popup)) << "the last frame drawn still shows the menu";
+}
+
 }  // namespace
 }  // namespace vx
