@@ -14,7 +14,6 @@
 #pragma once
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -234,16 +233,7 @@ class HeadlessUi {
     int drawn = 0;
     while (drawn < limit && schedule.next_frame()) {
       if (drawn) clock.advance(1.0 / 60.0);
-      if (input) {
-        // Input reaches the shell as events, and an event has its frame drawn at once.
-        const ImGuiIO& io = ImGui::GetIO();
-        const ImVec2 pos = io.MousePos;
-        bool down[5];
-        std::copy(std::begin(io.MouseDown), std::end(io.MouseDown), down);
-        input(drawn);
-        if (pos.x != io.MousePos.x || pos.y != io.MousePos.y || !std::equal(down, down + 5, io.MouseDown))
-          schedule.draw_at_once();
-      }
+      if (input) input(drawn);
       ShellFrame f = frame_keeping_buttons(app);
       ++drawn;
       schedule.frame_drawn(clock.t, picture_fingerprint(ImGui::GetDrawData(), textures.uploads.size()),

@@ -100,6 +100,11 @@ bool toolkit_settling() {
         w->HiddenFramesForRenderOnly > 0 || w->AutoFitFramesX > 0 || w->AutoFitFramesY > 0)
       return true;
   }
+  // A button let go in this frame: what it released (a menu item, a list entry) acts now, and
+  // shows in the next frame. The press and the release of a quick click come in one batch of
+  // events, so the release is seen in a frame that no event asked for.
+  for (bool released : g.IO.MouseReleased)
+    if (released) return true;
   // SetKeyboardFocusHere and item activation are carried out in the next frame.
   return g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0 || g.NavInitRequest ||
          g.ActiveIdIsJustActivated;

@@ -58,8 +58,8 @@ class FrameSchedule {
 uint64_t picture_fingerprint(const ImDrawData* data, uint64_t salt = 0);
 
 // Whether the toolkit itself still needs frames to finish something it began: a window or
-// popup that appears after a hidden first frame or is still fitting its size, or a keyboard
-// focus request not yet honoured.
+// popup that appears after a hidden first frame or is still fitting its size, a button let go
+// in this frame, or a keyboard focus request not yet honoured.
 bool toolkit_settling();
 
 }  // namespace vx

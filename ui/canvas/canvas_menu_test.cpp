@@ -53,7 +53,8 @@ TEST_F(CanvasMenu, AStillClickOnAZoomItemIsShownWithoutFurtherInput) {
   move_to({item->center().x, item->center().y});
   ui.frames_until_asleep(app);
   ASSERT_TRUE(popup_shown(ImGuiWindowFlags_Popup));
-  // Press and release, the pointer still, as the shell hands them over after a sleep.
+  // A quick click, the pointer still: press and release come in one batch of events, so the
+  // frame that sees the release is one that no event asked for.
   ui.frames_until_asleep(app, 120, [&](int frame) { io.MouseDown[0] = frame == 0; });
   EXPECT_EQ(app.zoom, 1.5f);
   EXPECT_FALSE(popup_shown(ImGuiWindowFlags_Popup)) << "the last frame drawn still shows the menu";
