@@ -113,9 +113,7 @@ bool EditorApp::gather_interface_glyphs(const ShellFrame& frame) {
   bool added = false;
   if (ImGui::GetCurrentContext()) {
     ImGuiIO& io = ImGui::GetIO();
-    std::string typed;
-    for (ImWchar c : io.InputQueueCharacters) append_utf8(typed, c);
-    added = ui_glyph_wants.add(typed, false);
+    added = ui_glyph_wants.add(typed_this_frame, false);
     // A paste into a text field: the clipboard is only asked when one is pasted into.
     if (io.WantTextInput)
       for (const KeyPress& k : frame.key_presses)

@@ -340,6 +340,8 @@ struct EditorApp {
   // Adds to ui_glyph_wants the characters of the book's texts and of text typed or pasted in
   // this frame; true when the atlas lacks one of them, or the language's own glyphs.
   bool gather_interface_glyphs(const ShellFrame& frame);
+  // Characters typed in this frame, taken before a text field consumes them.
+  std::string typed_this_frame;
   // Reads a project file on a worker and installs it once read; the reader's error text goes
   // to the status line (book_loading.h).
   void open_project(const std::filesystem::path& path);

@@ -145,6 +145,17 @@ TEST(EditorAppStart, BookAndTypedCharactersJoinTheAtlas) {
   ui.frame(app);
   ui.frame(app);
   EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(U'龍'), nullptr);
+  // Typed into a field that takes them from the queue as it draws, and held nowhere in the book.
+  app.show_layouts = true;
+  ui.frame(app);
+  ASSERT_TRUE(ui.click(app, "##layout_search"));
+  ui.frame(app);
+  ui.type_text(app, "\u3000鳩");
+  ui.frame(app);
+  ui.frame(app);
+  EXPECT_EQ(app.layout_search, "\u3000鳩");
+  for (char32_t cp : {U'\u3000', U'鳩'})
+    EXPECT_NE(app.ui_fonts.body->FindGlyphNoFallback(ImWchar(cp)), nullptr) << uint32_t(cp);
   BookshelfEntry shelved;  // a book of the Library, shown by title
   shelved.project = ComicProject::create("鶴の恩返し");
   app.bookshelf_entries.push_back(shelved);

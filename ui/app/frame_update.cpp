@@ -214,6 +214,10 @@ void EditorApp::update(ShellFrame& frame) {
   const UiLanguage lang = ui_lang;
   KeyPresses keys(frame.key_presses);
   latest_touch_force = frame.pen_pressure;
+  // A focused text field takes the typed characters out of the queue while it draws.
+  typed_this_frame.clear();
+  if (ImGui::GetCurrentContext())
+    for (ImWchar c : ImGui::GetIO().InputQueueCharacters) append_utf8(typed_this_frame, c);
 
   // 1-3.
   poll_export(*this);
