@@ -221,6 +221,9 @@ struct EditorApp {
 
   // [SECTION]   Workers, autosave and the tour
   std::optional<OneShotReceiver<ExportOutcome>> export_rx;  // none: no export runs
+  // The exported pages' pictures that could not be drawn, sent before the outcome; said under it.
+  std::optional<OneShotReceiver<PictureCheckResult>> export_pictures_rx;
+  std::optional<PictureCheckResult> last_export_left_out;
   bool export_running = false;
   std::optional<ExportOutcome> last_export;  // shown by the export window until the next starts
   Exporter exporter;                         // none: export_project; tests put in their own

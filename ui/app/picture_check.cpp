@@ -60,6 +60,18 @@ PictureCheckResult check_pictures(const Uuid& book, const std::vector<PictureRef
 
 PictureCheckResult check_book_pictures(const ComicProject& book) { return check_pictures(book.id, pictures_of(book)); }
 
+PictureCheckResult check_exported_pictures(const ComicProject& book, const std::optional<std::vector<uint64_t>>& pages) {
+  if (!pages || pages->empty()) return check_book_pictures(book);
+  ComicProject only = book;  // pages share their data with the book's
+  only.pages.clear();
+  std::vector<uint64_t> kept;
+  for (uint64_t i : *pages)
+    if (i < book.pages.size()) only.pages.push_back(book.pages[i]), kept.push_back(i);
+  PictureCheckResult r = check_book_pictures(only);
+  if (r.failed && r.first_page >= 1 && r.first_page <= kept.size()) r.first_page = uint32_t(kept[r.first_page - 1] + 1);
+  return r;
+}
+
 void poll_picture_check(EditorApp& app) {
   PictureCheck& check = app.picture_check;
   if (check.rx) {

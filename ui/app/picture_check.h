@@ -7,6 +7,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/model/uuid.h"
 #include "ui/app/worker_channel.h"
@@ -31,6 +32,9 @@ struct PictureCheck {
 // Every picture of the book through the picture cache (placed pictures, built-in backgrounds,
 // stored layer pictures), in page order. On the worker's thread.
 PictureCheckResult check_book_pictures(const ComicProject& book);
+// The same for the pages an export wrote (page numbers as in the book); after the export, so its
+// pictures are found decoded.
+PictureCheckResult check_exported_pictures(const ComicProject& book, const std::optional<std::vector<uint64_t>>& pages);
 
 // Once per frame: starts the check of a book not checked yet, and says the result of one that
 // finished for the book still open.

@@ -137,5 +137,54 @@ TEST_F(Pictures, ImportSaysTheDecodersReasonAndDecodesOnce) {
   EXPECT_EQ(picture_cache_stats().misses, before.misses);
 }
 
+// An export draws its pages without the pictures that cannot be drawn, and says so under its
+// result, with the book's page number of the first.
+TEST_F(Pictures, AnExportSaysWhichPicturesItLeftOut) {
+  ComicProject book = ComicProject::create("Pictures");
+  book.pages.push_back(ComicPage::create(2));
+  book.pages.push_back(ComicPage::create(3));
+  book.pages[0].placed_images.push_back(placed("not a picture at all"));
+  book.pages[2].placed_images.push_back(placed(to_bytes(APP_ICON_PNG)));
+  book.pages[2].placed_images.push_back(placed("not a picture either"));
+  app.install_project(book, std::nullopt);
+  for (auto [pages, first_page] : {std::pair{std::vector<uint64_t>{1, 2}, 3u}, {std::vector<uint64_t>{}, 1u}}) {
+    ExportRequest r;
+    r.output_path = dir / "pages.png";
+    r.format = ExportFormat::Png;
+    r.dpi = 72;
+    r.page_indices = pages;
+    start_export(app, r);
+    for (int i = 0; i < 20000 && app.export_running; ++i) {
+      std::this_thread::sleep_for(2ms);
+      ui.frame(app);
+    }
+    ASSERT_TRUE(app.last_export && app.last_export->has_value()) << first_page;
+    ASSERT_TRUE(app.last_export_left_out) << first_page;
+    EXPECT_EQ(app.last_export_left_out->failed, pages.empty() ? 2u : 1u);
+    EXPECT_EQ(app.last_export_left_out->first_page, first_page);
+    app.show_export = true;
+    ui.frame(app);
+    ui.frame(app);
+    EXPECT_TRUE(ui.probe.find(fmt::format("{} picture(s) could not be drawn and were left out; the first, on page {}: {}",
+                                          app.last_export_left_out->failed, first_page,
+                                          app.last_export_left_out->first_reason)))
+        << first_page;
+  }
+  book.pages[0].placed_images.clear();
+  book.pages[2].placed_images.pop_back();
+  app.install_project(book, std::nullopt);
+  ExportRequest r;
+  r.output_path = dir / "clean.png";
+  r.format = ExportFormat::Png;
+  r.dpi = 72;
+  start_export(app, r);
+  for (int i = 0; i < 20000 && app.export_running; ++i) {
+    std::this_thread::sleep_for(2ms);
+    ui.frame(app);
+  }
+  ASSERT_TRUE(app.last_export && app.last_export->has_value());
+  EXPECT_FALSE(app.last_export_left_out);  // every picture drawn: nothing more to say
+}
+
 }  // namespace
 }  // namespace vx

@@ -50,12 +50,22 @@ void start_export(EditorApp& app, ExportRequest request) {
   FontSet fonts = app.font_set;  // shares the font data
   app.export_running = true;
   app.last_export.reset();
+  app.last_export_left_out.reset();
   auto [tx, rx] = one_shot_channel<ExportOutcome>();
+  auto [pictures_tx, pictures_rx] = one_shot_channel<PictureCheckResult>();
   app.export_rx = std::move(rx);
-  auto failed = start_detached([tx = std::move(tx), book = std::move(book), request = std::move(request),
-                                fonts = std::move(fonts), exporter = app.exporter, lang = app.ui_lang,
-                                wake = app.worker_wake.link()]() mutable {
+  app.export_pictures_rx = std::move(pictures_rx);
+  auto failed = start_detached([tx = std::move(tx), pictures_tx = std::move(pictures_tx), book = std::move(book),
+                                request = std::move(request), fonts = std::move(fonts), exporter = app.exporter,
+                                lang = app.ui_lang, wake = app.worker_wake.link()]() mutable {
     ExportOutcome outcome = run_export_job(exporter, book, request, fonts, lang);
+    // Pictures the pages could not draw were left out of them: the result says so.
+    if (outcome) {
+      try {
+        pictures_tx.send(check_exported_pictures(book, request.page_indices));
+      } catch (...) {
+      }
+    }
     tx.send(std::move(outcome));
     if (wake) wake->wake();
   });
@@ -79,10 +89,15 @@ void poll_export(EditorApp& app) {
   app.export_rx.reset();
   if (poll == ChannelPoll::Taken) {
     app.last_export = std::move(*got);
+    std::optional<PictureCheckResult> pictures;
+    if (app.export_pictures_rx && app.export_pictures_rx->try_take(pictures) == ChannelPoll::Taken && pictures &&
+        pictures->failed > 0)
+      app.last_export_left_out = std::move(*pictures);
   } else {
     std::string_view ended = tr(app.ui_lang, "The export ended without a result.", "导出已结束，但没有结果。");
     app.last_export = ExportOutcome(std::unexpected(std::string(ended)));
   }
+  app.export_pictures_rx.reset();
   // With its window closed a failure would go unseen.
   if (!app.last_export->has_value() && !app.show_export) app.set_status_string(app.last_export->error());
 }

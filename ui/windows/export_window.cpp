@@ -188,8 +188,19 @@ void outcome_line(const EditorApp& app, const ThemePalette& pal) {
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.c_str());  // user paths and engine texts: never a format
   probe_item(text);
-  ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
+  if (outcome && app.last_export_left_out) {
+    const PictureCheckResult& left = *app.last_export_left_out;
+    std::string note = fmt::format(
+        fmt::runtime(tr(app.ui_lang, "{} picture(s) could not be drawn and were left out; the first, on page {}: {}",
+                        "有 {} 张图片无法绘制，已从导出中略去；第一张在第 {} 页：{}")),
+        left.failed, left.first_page, left.first_reason);
+    ImGui::PushStyleColor(ImGuiCol_Text, color(pal.error));
+    ImGui::TextUnformatted(note.c_str());
+    probe_item(note);
+    ImGui::PopStyleColor();
+  }
+  ImGui::PopTextWrapPos();
 }
 
 void start_export_from_dialog(EditorApp& app) {
