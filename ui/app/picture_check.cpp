@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/export/export.h"
 #include "core/export/picture_cache.h"
 #include "ui/app/editor_app.h"
 
@@ -60,15 +61,14 @@ PictureCheckResult check_pictures(const Uuid& book, const std::vector<PictureRef
 
 PictureCheckResult check_book_pictures(const ComicProject& book) { return check_pictures(book.id, pictures_of(book)); }
 
-PictureCheckResult check_exported_pictures(const ComicProject& book, const std::optional<std::vector<uint64_t>>& pages) {
-  if (!pages || pages->empty()) return check_book_pictures(book);
+PictureCheckResult check_exported_pictures(const ComicProject& book, const ExportRequest& request) {
+  const std::vector<const ComicPage*> pages = select_export_pages(book, request);
   ComicProject only = book;  // pages share their data with the book's
   only.pages.clear();
-  std::vector<uint64_t> kept;
-  for (uint64_t i : *pages)
-    if (i < book.pages.size()) only.pages.push_back(book.pages[i]), kept.push_back(i);
+  for (const ComicPage* p : pages) only.pages.push_back(*p);
   PictureCheckResult r = check_book_pictures(only);
-  if (r.failed && r.first_page >= 1 && r.first_page <= kept.size()) r.first_page = uint32_t(kept[r.first_page - 1] + 1);
+  if (r.failed && r.first_page >= 1 && r.first_page <= pages.size())
+    r.first_page = uint32_t(pages[r.first_page - 1] - book.pages.data() + 1);
   return r;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/model/uuid.h"
 #include "ui/app/worker_channel.h"
@@ -16,6 +15,7 @@ namespace vx {
 
 struct EditorApp;
 struct ComicProject;
+struct ExportRequest;
 
 struct PictureCheckResult {
   Uuid book;
@@ -32,9 +32,9 @@ struct PictureCheck {
 // Every picture of the book through the picture cache (placed pictures, built-in backgrounds,
 // stored layer pictures), in page order. On the worker's thread.
 PictureCheckResult check_book_pictures(const ComicProject& book);
-// The same for the pages an export wrote (page numbers as in the book); after the export, so its
-// pictures are found decoded.
-PictureCheckResult check_exported_pictures(const ComicProject& book, const std::optional<std::vector<uint64_t>>& pages);
+// The same for the pages an export wrote, chosen as the export chose them (page numbers as in the
+// book); after the export, so its pictures are found decoded.
+PictureCheckResult check_exported_pictures(const ComicProject& book, const ExportRequest& request);
 
 // Once per frame: starts the check of a book not checked yet, and says the result of one that
 // finished for the book still open.

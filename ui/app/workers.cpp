@@ -62,7 +62,7 @@ void start_export(EditorApp& app, ExportRequest request) {
     // Pictures the pages could not draw were left out of them: the result says so.
     if (outcome) {
       try {
-        pictures_tx.send(check_exported_pictures(book, request.page_indices));
+        pictures_tx.send(check_exported_pictures(book, request));
       } catch (...) {
       }
     }
