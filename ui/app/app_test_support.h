@@ -19,10 +19,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/export/decode_image.h"
 #include "imgui.h"
 #include "ui/app/editor_app.h"
 #include "ui/app/frame_schedule.h"
@@ -263,5 +265,15 @@ class HeadlessUi {
 };
 
 inline KeyPress key(int code, bool ctrl = false, bool shift = false) { return KeyPress{code, ctrl, shift}; }
+
+// Holds the reference picture's decoding on its worker until the test sets `release`; the frame
+// does not wait for the answer.
+inline void hold_reference_decoding(EditorApp& app, std::promise<void>& release) {
+  app.picture_decoders.reference = [released = release.get_future().share()](std::span<const uint8_t> bytes) {
+    released.wait();
+    return decode_picture_bytes(bytes);
+  };
+  app.job_wait = std::chrono::milliseconds(0);
+}
 
 }  // namespace vx::testing

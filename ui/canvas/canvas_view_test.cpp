@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing/page_pixmap.h"
-#include "core/export/decode_image.h"
 #include "core/model/base64.h"
 #include "ui/app/app_test_support.h"
 #include "ui/canvas/canvas_test_support.h"
@@ -126,12 +125,7 @@ TEST_F(Canvas, ReferencePictureIsDecodedOncePerText) {
 // shows once decoded.
 TEST_F(Canvas, TheReferencePictureShowsOnceDecodedWithoutHoldingTheFrames) {
   std::promise<void> release;
-  auto released = release.get_future().share();
-  app.picture_decoders.reference = [released](std::span<const uint8_t> bytes) {
-    released.wait();
-    return decode_picture_bytes(bytes);
-  };
-  app.job_wait = std::chrono::milliseconds(0);
+  testing::hold_reference_decoding(app, release);
   ReferenceGuide& guide = app.project.pages[0].reference_guide;
   guide.enabled = true;
   guide.image_b64 = SharedText(png_base64());

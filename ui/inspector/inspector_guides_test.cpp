@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "core/drawing/page_pixmap.h"
-#include "core/export/decode_image.h"
 #include "core/model/base64.h"
 #include "ui/inspector/inspector_test_support.h"
 
@@ -119,12 +118,7 @@ TEST_F(GuideTab, ReferencePictureLoadsUndoablyAndBadFilesChangeNothing) {
 // decoded, as one undo step, and shows it.
 TEST_F(GuideTab, AReferencePictureLoadsOnAWorker) {
   std::promise<void> release;
-  auto released = release.get_future().share();
-  app.picture_decoders.reference = [released](std::span<const uint8_t> bytes) {
-    released.wait();
-    return decode_picture_bytes(bytes);
-  };
-  app.job_wait = std::chrono::milliseconds(0);
+  testing::hold_reference_decoding(app, release);
   auto bytes = encode_png(*PagePixmap::create(2, 2));
   ASSERT_TRUE(bytes);
   auto file = testing::test_files_dir() / "slow_ref.png";
